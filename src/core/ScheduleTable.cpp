@@ -1,0 +1,32 @@
+#include "core/ScheduleTable.h"
+
+#include "core/DefinitionFile.h"
+#include "platform/files.h"
+
+namespace core {
+
+void ScheduleTable::LoadData(const Bytes &defFile) {
+  NextIndex = 1;
+  if (!platform::FileExists(defFile)) {
+    // A first start leaves an empty file for the editor; if even that is
+    // impossible the table simply stays empty.
+    platform::CreateEmptyFile(defFile);
+    return;
+  }
+
+  platform::TextFileReader reader(defFile);
+  // The table has room for kSlots entries; later lines are not taken in.
+  while (NextIndex <= kSlots && !reader.Eof()) {
+    const LineFields f = SplitLine(reader.ReadLine());
+    TimeData &slot = TimeList[static_cast<size_t>(NextIndex)];
+    slot.From = f.From;
+    slot.To = f.To;
+    slot.Time = f.Time;
+    // An unknown word must not inherit the code an earlier load left here.
+    slot.Week = WeekCode(f.Week).value_or(kNoWeek);
+    slot.Fname = f.Fname;
+    ++NextIndex;
+  }
+}
+
+} // namespace core

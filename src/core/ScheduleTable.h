@@ -1,0 +1,25 @@
+#pragma once
+// The in-memory schedule: 100 slots filled from the definition file.
+#include "core/TimeData.h"
+
+#include <array>
+
+namespace core {
+
+class ScheduleTable {
+public:
+  static constexpr int kSlots = 100;
+
+  // Fills the table from defFile. A missing file is created empty (a failure
+  // to create it is ignored). Lines after the hundredth are not taken in.
+  // Raises the platform's I/O error when the file exists but cannot be read;
+  // the entries read before the error stay live.
+  void LoadData(const Bytes &defFile);
+
+  // Slots 1..100; slot 0 is unused so the indexes match the file's lines.
+  std::array<TimeData, kSlots + 1> TimeList{};
+  // 1 plus the number of live entries.
+  int32_t NextIndex = 1;
+};
+
+} // namespace core

@@ -1,0 +1,343 @@
+#include "editor/Timer2.h"
+
+#include "core/DefinitionFile.h"
+#include "platform/files.h"
+#include "platform/ui/Application.h"
+#include "shell/Globals.h"
+#include "shell/Timer1.h"
+#include "windows/Version.h"
+
+#include <algorithm>
+
+using platform::Bytes;
+using platform::Cp932;
+using namespace platform::ui;
+
+namespace {
+
+const QString kGothicP = QStringLiteral("ＭＳ Ｐゴシック");
+const QString kMinchoP = QStringLiteral("ＭＳ Ｐ明朝");
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int x, int y) {
+  auto *label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+// The weekday box lists Monday first; the file's words and codes start with Sunday.
+const std::vector<Bytes> &BoxWords() {
+  static const std::vector<Bytes> words = {Cp932("毎日"), Cp932("月曜"), Cp932("火曜"),
+                                           Cp932("水曜"), Cp932("木曜"), Cp932("金曜"),
+                                           Cp932("土曜"), Cp932("日曜")};
+  return words;
+}
+
+// Keeps Loading at 1 while the fields are filled, and 0 again however the
+// filling ends, an error included.
+class LoadingScope {
+public:
+  explicit LoadingScope(int &flag) : flag_(flag) { flag_ = 1; }
+  ~LoadingScope() { flag_ = 0; }
+  LoadingScope(const LoadingScope &) = delete;
+  LoadingScope &operator=(const LoadingScope &) = delete;
+
+private:
+  int &flag_;
+};
+
+// The bar's position for a value shown in its field: 23 - n (or 59 - n),
+// kept inside the bar's range without overflowing on extreme numbers.
+int PositionFor(int top, int32_t value) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{top} - value, 0, top));
+}
+
+} // namespace
+
+TForm_Timer2::TForm_Timer2() {
+  setWindowTitle(QStringLiteral("実行詳細設定"));
+  SetTitleButtons(false);
+  SetCentreOnFirstShow(true);
+  setFont(MakeFont(kGothicP, 12));
+
+  MainMenu1 = new QMenuBar(this);
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  Index1 = MainMenu1->addMenu(QStringLiteral("Help"));
+  Index1->setObjectName(QStringLiteral("Index1"));
+  K1 = Index1->addAction(QStringLiteral("バージョン情報"));
+  K1->setObjectName(QStringLiteral("K1"));
+  connect(K1, &QAction::triggered, this, [this] { Dispatch([this] { K1Click(); }); });
+
+  const int menuHeight = MainMenu1->sizeHint().height();
+  MainMenu1->setGeometry(0, 0, 723, menuHeight);
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("client"));
+  client_->setGeometry(0, menuHeight, 723, 474);
+  SetFixedClientSize(723, 474 + menuHeight);
+  QWidget *c = client_;
+
+  Panel_Time = new Panel(c, Panel::Bevel::RaisedLowered);
+  Place(Panel_Time, "Panel_Time", 19, 42, 191, 60);
+  Panel_Time->setFont(MakeFont(kMinchoP, 48));
+  QPalette black = Panel_Time->palette();
+  black.setColor(QPalette::WindowText, Qt::black);
+  black.setColor(QPalette::Text, Qt::black);
+  Panel_Time->setPalette(black);
+
+  BitBtn_New = new Button(c, QStringLiteral("追加"));
+  Place(BitBtn_New, "BitBtn_New", 400, 8, 75, 25);
+  BitBtn_NG = new Button(c, QStringLiteral("設定終了"));
+  Place(BitBtn_NG, "BitBtn_NG", 640, 8, 75, 26);
+
+  Panel_Disp1 = new Panel(c, Panel::Bevel::Raised);
+  Place(Panel_Disp1, "Panel_Disp1", 19, 17, 191, 25);
+  Panel_Disp1->SetCaption(Cp932("現    在    時    刻"));
+
+  Label1 = MakeLabel(c, "Label1", QStringLiteral("時"), 502, 82);
+  Label2 = MakeLabel(c, "Label2", QStringLiteral("分"), 575, 83);
+
+  ComboBox_Week = new ComboBox(c);
+  Place(ComboBox_Week, "ComboBox_Week", 605, 76, 68, 24);
+  ComboBox_Week->SetItems(BoxWords());
+  ComboBox_Week->setMaxVisibleItems(8);
+  ComboBox_Week->setFont(MakeFont(kGothicP, 16));
+  ComboBox_Week->setPalette(black);
+
+  Label3 = MakeLabel(c, "Label3", QStringLiteral("期間指定"), 244, 56);
+  Label4 = MakeLabel(c, "Label4", QStringLiteral("～"), 335, 80);
+
+  MaskEdit_From = new MaskEdit(c);
+  Place(MaskEdit_From, "MaskEdit_From", 252, 76, 76, 24);
+  MaskEdit_To = new MaskEdit(c);
+  Place(MaskEdit_To, "MaskEdit_To", 358, 76, 74, 24);
+
+  Label5 = MakeLabel(c, "Label5", QStringLiteral("実行間隔"), 598, 56);
+  Label6 = MakeLabel(c, "Label6", QStringLiteral("実行時間"), 447, 57);
+
+  Timer1 = new Timer(this, 100);
+
+  Edit_hh = new Edit(c);
+  Place(Edit_hh, "Edit_hh", 453, 76, 33, 24);
+  ScrollBar_hh = new ScrollBar(c, 0, 23);
+  Place(ScrollBar_hh, "ScrollBar_hh", 486, 76, 15, 24);
+  Edit_mm = new Edit(c);
+  Place(Edit_mm, "Edit_mm", 522, 76, 33, 24);
+  ScrollBar_mm = new ScrollBar(c, 0, 59);
+  Place(ScrollBar_mm, "ScrollBar_mm", 556, 76, 15, 24);
+  for (Edit *field : {static_cast<Edit *>(MaskEdit_From), static_cast<Edit *>(MaskEdit_To), Edit_hh,
+                      Edit_mm}) {
+    field->setFont(MakeFont(kGothicP, 16));
+    field->setPalette(black);
+  }
+  // The time fields only show what their bars set.
+  Edit_hh->setEnabled(false);
+  Edit_mm->setEnabled(false);
+
+  BitBtn_Files = new Button(c, QStringLiteral("参照"));
+  Place(BitBtn_Files, "BitBtn_Files", 640, 128, 75, 25);
+  BitBtn_Del = new Button(c, QStringLiteral("削除"));
+  Place(BitBtn_Del, "BitBtn_Del", 480, 8, 75, 26);
+
+  Label7 = MakeLabel(c, "Label7", QStringLiteral("実行ファイル名"), 22, 112);
+  Edit_Fname = new Edit(c);
+  Place(Edit_Fname, "Edit_Fname", 18, 128, 615, 24);
+  Edit_Fname->SetMaxChars(255);
+  Edit_Fname->setFont(MakeFont(kMinchoP, 16));
+  Edit_Fname->setPalette(black);
+
+  Label8 = MakeLabel(c, "Label8", QStringLiteral("(From)"), 18, 160);
+  Label10 = MakeLabel(c, "Label10", QStringLiteral("(To)"), 96, 160);
+  Label12 = MakeLabel(c, "Label12", QStringLiteral("実行"), 168, 160);
+  Label11 = MakeLabel(c, "Label11", QStringLiteral("実行"), 216, 160);
+  Label9 = MakeLabel(c, "Label9", QStringLiteral("実行期間"), 18, 176);
+  Label13 = MakeLabel(c, "Label13", QStringLiteral("時間"), 168, 176);
+  Label15 = MakeLabel(c, "Label15", QStringLiteral("間隔"), 216, 176);
+  Label14 = MakeLabel(c, "Label14", QStringLiteral("実行ファイル名"), 288, 176);
+
+  ListBox_Timer = new ListBox(c);
+  Place(ListBox_Timer, "ListBox_Timer", 16, 192, 689, 273);
+  ListBox_Timer->setFont(MakeFont(kMinchoP, 16));
+  ListBox_Timer->setPalette(black);
+
+  BitBtn_Save = new Button(c, QStringLiteral("保存"));
+  Place(BitBtn_Save, "BitBtn_Save", 560, 8, 75, 25);
+
+  setTabOrder(BitBtn_New, BitBtn_NG);
+  setTabOrder(BitBtn_NG, ComboBox_Week);
+  setTabOrder(ComboBox_Week, MaskEdit_From);
+  setTabOrder(MaskEdit_From, MaskEdit_To);
+  setTabOrder(MaskEdit_To, ScrollBar_hh);
+  setTabOrder(ScrollBar_hh, ScrollBar_mm);
+  setTabOrder(ScrollBar_mm, BitBtn_Files);
+  setTabOrder(BitBtn_Files, BitBtn_Del);
+  setTabOrder(BitBtn_Del, Edit_Fname);
+  setTabOrder(Edit_Fname, ListBox_Timer);
+  setTabOrder(ListBox_Timer, BitBtn_Save);
+
+  Timer1->OnTimer = [this] { Timer1Timer(this); };
+  BitBtn_New->OnClick = [this] { BitBtn_NewClick(); };
+  BitBtn_NG->OnClick = [this] { BitBtn_NGClick(); };
+  BitBtn_Del->OnClick = [this] { BitBtn_DelClick(); };
+  BitBtn_Save->OnClick = [this] { BitBtn_SaveClick(); };
+  BitBtn_Files->OnClick = [this] { BitBtn_FilesClick(); };
+  MaskEdit_From->OnChange = [this] { MaskEdit_FromChange(); };
+  MaskEdit_To->OnChange = [this] { MaskEdit_FromChange(); };
+  Edit_Fname->OnChange = [this] { MaskEdit_FromChange(); };
+  ComboBox_Week->OnChange = [this] { MaskEdit_FromChange(); };
+  Edit_hh->OnChange = [this] { Edit_hhChange(); };
+  Edit_mm->OnChange = [this] { Edit_mmChange(); };
+  ScrollBar_hh->OnChange = [this] { ScrollBar_hhChange(); };
+  ScrollBar_mm->OnChange = [this] { ScrollBar_mmChange(); };
+  ListBox_Timer->OnClick = [this] { ListBox_TimerClick(); };
+}
+
+TForm_Timer2::~TForm_Timer2() {
+  // Nothing may reach a freed editor through the program-wide reference.
+  if (Form_Timer2 == this)
+    Form_Timer2 = nullptr;
+}
+
+void TForm_Timer2::Timer1Timer(QObject *sender) {
+  (void)sender;
+  Form_Timer1->Timer1Timer(this);
+}
+
+void TForm_Timer2::ReadList() {
+  ListBox_Timer->SetLines(platform::LoadLines(PR_FName));
+  savedLines_ = ListBox_Timer->Lines();
+}
+
+void TForm_Timer2::FormShow() {
+  ReadList();
+  LoadingScope loading(Loading);
+  fileFilter_ = QStringLiteral("実行ﾌｧｲﾙ (*.exe)|*.exe|全てのﾌｧｲﾙ (*.*)|*.*");
+  ComboBox_Week->SetItemIndex(0);
+  ComboBox_Week->SetText(Cp932("毎日"));
+
+  const platform::DateTime now = platform::LocalNow();
+  // yy/mm/dd directly: the file's columns need exactly this form, whatever
+  // the locale's own short date looks like.
+  const Bytes today = platform::Format2(now.year % 100) + "/" + platform::Format2(now.month) + "/" +
+                      platform::Format2(now.day);
+  MaskEdit_From->SetText(today);
+  MaskEdit_To->SetText(today);
+  ScrollBar_hh->SetPosition(23 - now.hour);
+  ScrollBar_mm->SetPosition(59 - now.minute);
+  Edit_hh->SetText(platform::Format2(now.hour));
+  Edit_mm->SetText(platform::Format2(now.minute));
+  Edit_Fname->SetText(Bytes());
+}
+
+void TForm_Timer2::FormClose(bool &allow) {
+  if (ListBox_Timer->Lines() != savedLines_) {
+    switch (AskYesNoCancel(this, QStringLiteral("変更を保存しますか?"))) {
+    case Answer::Yes:
+      BitBtn_SaveClick(); // an error here keeps the window open, edits intact
+      break;
+    case Answer::No:
+      break;
+    case Answer::Cancel:
+      allow = false;
+      return;
+    }
+  }
+  Form_Timer1->LoadData();
+  Release();
+}
+
+Bytes TForm_Timer2::SelectedWeekWord() const {
+  const int index = ComboBox_Week->ItemIndex();
+  // Only a window whose opening failed has no item selected; every day is
+  // the box's own first choice.
+  return index >= 0 ? ComboBox_Week->ItemText(index) : BoxWords()[0];
+}
+
+void TForm_Timer2::MaskEdit_FromChange() {
+  if (Loading != 0)
+    return;
+  const Bytes line = core::ComposeLine(MaskEdit_From->Text(), MaskEdit_To->Text(), Edit_hh->Text(),
+                                       Edit_mm->Text(), SelectedWeekWord(), Edit_Fname->Text());
+  const int selected = ListBox_Timer->ItemIndex();
+  if (selected >= 0)
+    ListBox_Timer->Delete(selected);
+  ListBox_Timer->SetItemIndex(ListBox_Timer->Add(line));
+  ListBox_TimerClick();
+}
+
+void TForm_Timer2::ListBox_TimerClick() {
+  Bytes week;
+  {
+    LoadingScope loading(Loading);
+    const core::LineFields f = core::SplitLine(ListBox_Timer->Line(ListBox_Timer->ItemIndex()));
+    MaskEdit_From->SetText(f.From);
+    MaskEdit_To->SetText(f.To);
+    Edit_hh->SetText(f.Hour);
+    Edit_mm->SetText(f.Minute);
+    ComboBox_Week->SetText(f.Week);
+    Edit_Fname->SetText(f.Fname);
+    week = f.Week;
+  }
+  const auto &words = BoxWords();
+  const auto match = std::find(words.begin(), words.end(), week);
+  if (match != words.end())
+    ComboBox_Week->SetItemIndex(static_cast<int>(match - words.begin()));
+}
+
+void TForm_Timer2::ScrollBar_hhChange() {
+  Edit_hh->SetText(platform::Format2(23 - ScrollBar_hh->Position()));
+  MaskEdit_FromChange();
+}
+
+void TForm_Timer2::ScrollBar_mmChange() {
+  Edit_mm->SetText(platform::Format2(59 - ScrollBar_mm->Position()));
+  MaskEdit_FromChange();
+}
+
+void TForm_Timer2::Edit_hhChange() {
+  ScrollBar_hh->SetPosition(PositionFor(23, platform::StrToInt(Edit_hh->Text())));
+}
+
+void TForm_Timer2::Edit_mmChange() {
+  ScrollBar_mm->SetPosition(PositionFor(59, platform::StrToInt(Edit_mm->Text())));
+}
+
+void TForm_Timer2::BitBtn_SaveClick() {
+  platform::SaveLines(PR_FName, ListBox_Timer->Lines());
+  savedLines_ = ListBox_Timer->Lines();
+  // Reading back raises before the list is touched, so a failed read never
+  // leaves an empty list for the next save to write.
+  ReadList();
+  Form_Timer1->LoadData();
+  FormShow();
+}
+
+void TForm_Timer2::BitBtn_NewClick() {
+  BitBtn_SaveClick();
+  MaskEdit_FromChange();
+}
+
+void TForm_Timer2::BitBtn_DelClick() {
+  const int selected = ListBox_Timer->ItemIndex();
+  if (selected >= 0)
+    ListBox_Timer->Delete(selected);
+  BitBtn_SaveClick();
+}
+
+void TForm_Timer2::BitBtn_FilesClick() {
+  const std::optional<Bytes> chosen =
+      OpenFileDialog(this, fileFilter_, QStringLiteral("Def"), lastChosenFile_);
+  if (!chosen)
+    return;
+  lastChosenFile_ = *chosen;
+  Edit_Fname->SetText(*chosen);
+}
+
+void TForm_Timer2::BitBtn_NGClick() { close(); }
+
+void TForm_Timer2::BitBtn_EndClick() { close(); }
+
+void TForm_Timer2::K1Click() {
+  Application::Instance().CreateForm(Form_Help);
+  Form_Help->ShowModal();
+}

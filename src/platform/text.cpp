@@ -1,0 +1,205 @@
+#include "platform/text.h"
+
+#include "platform/error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace platform {
+
+Bytes ByteRange(const Bytes &s, int first, int last) {
+  const long size = static_cast<long>(s.size());
+  const long from = first < 1 ? 1 : first;
+  const long to = last > size ? size : last;
+  if (from > to)
+    return {};
+  return s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
+}
+
+Bytes ByteTail(const Bytes &s, int first) {
+  return ByteRange(s, first, static_cast<int>(s.size()));
+}
+
+namespace {
+
+[[noreturn]] void NotAnInteger(const Bytes &s) {
+  throw Error("'" + Cp932ToUtf8(s) + "' は整数ではありません");
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+} // namespace
+
+int32_t StrToInt(const Bytes &s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+    ++i;
+  bool negative = false, hex = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  } else if (i < s.size() && s[i] == '$') {
+    hex = true;
+    ++i;
+  }
+  if (i == s.size())
+    NotAnInteger(s);
+
+  if (hex) {
+    // Hex numbers take the full 32 bits and wrap: $FFFFFFFF is -1.
+    uint64_t value = 0;
+    for (; i < s.size(); ++i) {
+      const int d = HexDigit(s[i]);
+      if (d < 0)
+        NotAnInteger(s);
+      value = value * 16 + static_cast<uint64_t>(d);
+      if (value > 0xFFFFFFFFu)
+        NotAnInteger(s);
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+  }
+
+  // Accumulated as a magnitude so that -2147483648 is readable.
+  const uint64_t limit = negative ? 2147483648u : 2147483647u;
+  uint64_t value = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9')
+      NotAnInteger(s);
+    value = value * 10 + static_cast<uint64_t>(s[i] - '0');
+    if (value > limit)
+      NotAnInteger(s);
+  }
+  return negative ? static_cast<int32_t>(-static_cast<int64_t>(value))
+                  : static_cast<int32_t>(value);
+}
+
+Bytes Format2(int value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%2.2d", value);
+  return buf;
+}
+
+DateTime LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  DateTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec;
+  return t;
+}
+
+Bytes FormatYYMMDD(const DateTime &t) {
+  const int yy = ((t.year % 100) + 100) % 100;
+  return Format2(yy) + Format2(t.month) + Format2(t.day);
+}
+
+int DayOfWeek(const DateTime &t) {
+  // Sakamoto's rule on the proleptic Gregorian calendar; 0 is Sunday there.
+  static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  int y = t.year;
+  const int m = (t.month >= 1 && t.month <= 12) ? t.month : 1;
+  if (m < 3)
+    y -= 1;
+  int w = (y + y / 4 - y / 100 + y / 400 + offsets[m - 1] + t.day) % 7;
+  if (w < 0)
+    w += 7;
+  return w + 1;
+}
+
+namespace {
+
+class Converter {
+public:
+  Converter(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok())
+      iconv_close(cd_);
+  }
+  Converter(const Converter &) = delete;
+  Converter &operator=(const Converter &) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of `in`. On a byte sequence that cannot be converted,
+  // `onBad` decides: it may append a replacement and return true to go on
+  // past one input byte, or return false to give up.
+  template <typename OnBad> bool Run(const std::string &in, std::string &out, OnBad onBad) {
+    char *src = const_cast<char *>(in.data());
+    size_t srcLeft = in.size();
+    char buf[4096];
+    while (srcLeft > 0) {
+      char *dst = buf;
+      size_t dstLeft = sizeof buf;
+      const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buf, static_cast<size_t>(dst - buf));
+      if (r != static_cast<size_t>(-1))
+        continue;
+      if (errno == E2BIG)
+        continue;
+      if (!onBad(out))
+        return false;
+      ++src;
+      --srcLeft;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    return true;
+  }
+
+private:
+  iconv_t cd_;
+};
+
+const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+} // namespace
+
+std::string Cp932ToUtf8(const Bytes &s) {
+  std::string out;
+  Converter conv("UTF-8", "CP932");
+  if (!conv.ok()) {
+    // Without the converter only plain ASCII can be shown faithfully.
+    for (unsigned char c : s)
+      out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(kReplacement);
+    return out;
+  }
+  conv.Run(s, out, [](std::string &o) {
+    o += kReplacement;
+    return true;
+  });
+  return out;
+}
+
+std::optional<Bytes> Utf8ToCp932(const std::string &s) {
+  Converter conv("CP932", "UTF-8");
+  if (!conv.ok())
+    return std::nullopt;
+  Bytes out;
+  if (!conv.Run(s, out, [](std::string &) { return false; }))
+    return std::nullopt;
+  return out;
+}
+
+Bytes Cp932(const std::string &utf8) {
+  auto bytes = Utf8ToCp932(utf8);
+  if (!bytes)
+    throw std::logic_error("text not representable in CP932: " + utf8);
+  return *bytes;
+}
+
+} // namespace platform

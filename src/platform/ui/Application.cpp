@@ -1,0 +1,162 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Internal.h"
+
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTranslator>
+
+#include <exception>
+
+namespace platform::ui {
+
+namespace {
+
+Application *instance = nullptr;
+
+// Without any display the clock must still tick and start programs, so Qt
+// draws into memory instead of giving up.
+void ChooseOffscreenWithoutDisplay() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The windows ask for the Japanese fonts of their design by name; these are
+// the installed fonts of the same kind.
+void MapJapaneseFonts() {
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+}
+
+// Qt's own texts (message-box buttons, the file dialog) in Japanese, like
+// every other text of the program.
+void LoadJapaneseQtTexts(QApplication *app) {
+  auto *translator = new QTranslator(app);
+  if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
+  else
+    delete translator;
+}
+
+} // namespace
+
+QString TitleFromProgramPath(const QString &programPath) {
+  QString name = programPath.section(QLatin1Char('/'), -1);
+  const qsizetype dot = name.indexOf(QLatin1Char('.'));
+  if (dot >= 0)
+    name.truncate(dot);
+  if (name.isEmpty())
+    return name;
+  return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+Application::Application(int &argc, char **argv) {
+  ChooseOffscreenWithoutDisplay();
+  qapp_ = new QApplication(argc, argv);
+  instance = this;
+  title_ = TitleFromProgramPath(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString());
+  // The program ends when its main form closes, not when the last visible
+  // window does: the hidden forms must not keep it alive, and a modal box
+  // closing over a hidden main form must not end it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  LoadJapaneseQtTexts(qapp_);
+  MapJapaneseFonts();
+  const QString icon = QStringLiteral(":/MAINICON.png");
+  if (QFile::exists(icon))
+    QApplication::setWindowIcon(QIcon(icon));
+}
+
+Application::~Application() {
+  DestroyForms();
+  delete qapp_;
+  instance = nullptr;
+}
+
+Application &Application::Instance() {
+  Q_ASSERT(instance != nullptr);
+  return *instance;
+}
+
+void Application::ShowError(const std::string &message) {
+  QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(message) + QLatin1Char('.'),
+                  QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+void Application::Adopt(Form *form) {
+  forms_.emplace_back(form);
+  if (mainForm_.isNull())
+    mainForm_ = form;
+}
+
+int Application::Run() {
+  if (mainForm_.isNull())
+    return 0;
+  mainForm_->show();
+  // The main form's show handler may have closed it already.
+  if (!mainForm_.isNull() && mainForm_->isVisible()) {
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+  }
+  DestroyForms();
+  return 0;
+}
+
+void Application::DestroyForms() {
+  // Last made, first gone: a later form may still refer to an earlier one.
+  while (!forms_.empty()) {
+    QPointer<Form> form = forms_.back();
+    forms_.pop_back();
+    delete form.data();
+  }
+}
+
+void internal::FormClosed(Form *form) {
+  // Outside Run's loop there is nothing to end; telling Qt to exit then
+  // would make every later modal loop return at once.
+  if (instance != nullptr && instance->running_ && form == instance->mainForm_)
+    QCoreApplication::exit(0);
+}
+
+bool Dispatch(const std::function<void()> &handler) {
+  if (!handler)
+    return true;
+  try {
+    handler();
+    return true;
+  } catch (const std::exception &e) {
+    Application::Instance().ShowError(e.what());
+    return false;
+  }
+}
+
+bool DispatchDeferred(const std::function<void()> &handler) {
+  if (!handler)
+    return true;
+  try {
+    handler();
+    return true;
+  } catch (const std::exception &e) {
+    // Qt does not run a timer's slot again while it is still running, so a
+    // box shown from inside the slot would hold that timer still.
+    const std::string message = e.what();
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [message] { Application::Instance().ShowError(message); });
+    return false;
+  }
+}
+
+} // namespace platform::ui

@@ -1,0 +1,40 @@
+#pragma once
+// Base of every window: fixed client size, show/close events routed through
+// the dispatch, modal show and release.
+#include <QWidget>
+
+namespace platform::ui {
+
+class Form : public QWidget {
+  Q_OBJECT
+public:
+  explicit Form(QWidget *parent = nullptr);
+
+  // Client area of exactly w x h pixels that the user cannot resize.
+  void SetFixedClientSize(int w, int h);
+  // Title-bar buttons: close and minimize always, maximize when asked.
+  void SetTitleButtons(bool maximize);
+  // Centre on the screen the first time the form is shown.
+  void SetCentreOnFirstShow(bool centre) { centre_ = centre; }
+
+  // Shows the form application-modally and returns when it is closed.
+  void ShowModal();
+  // Frees the form once the event being handled is done.
+  void Release();
+
+protected:
+  // Called before the form is first drawn each time it goes hidden -> shown.
+  virtual void FormShow() {}
+  // Called on every close request; an error raised in it is shown and
+  // cancels the close. Set allow to false to keep the form open.
+  virtual void FormClose(bool &allow) { (void)allow; }
+
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  bool centre_ = false;
+  bool centred_ = false;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,67 @@
+#include "shell/Timer1.h"
+
+#include "core/DefinitionFile.h"
+#include "editor/Timer2.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/ui/Application.h"
+#include "shell/Globals.h"
+
+using platform::Bytes;
+using namespace platform::ui;
+
+Bytes DefFile;
+
+TForm_Timer1::TForm_Timer1()
+    : Schedule([](const Bytes &name) { platform::StartDetached(name); }) {
+  setWindowTitle(QStringLiteral("時計"));
+  SetTitleButtons(false);
+  SetFixedClientSize(190, 62);
+  // Always the same corner, wherever the clock was when the program last
+  // ended: the clock is meant to sit in one known place.
+  move(0, 650);
+  setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+
+  Panel_Time = new Panel(this, Panel::Bevel::None);
+  Place(Panel_Time, "Panel_Time", 0, 0, 190, 60);
+  Panel_Time->setFont(MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 48));
+  Panel_Time->setAutoFillBackground(true);
+  QPalette pal = Panel_Time->palette();
+  pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+  pal.setColor(QPalette::WindowText, Qt::black);
+  Panel_Time->setPalette(pal);
+  Panel_Time->OnDblClick = [this] { Panel_TimeDblClick(); };
+
+  Timer1 = new Timer(this, 100);
+  Timer1->OnTimer = [this] { Timer1Timer(this); };
+
+  FormCreate();
+}
+
+void TForm_Timer1::FormCreate() { DefFile = core::MakeDefFile(platform::CurrentDir()); }
+
+void TForm_Timer1::FormShow() { LoadData(); }
+
+void TForm_Timer1::FormClose(bool &allow) { (void)allow; }
+
+void TForm_Timer1::LoadData() { Schedule.Table.LoadData(DefFile); }
+
+void TForm_Timer1::ExecProcess(const Bytes &fname) { Schedule.ExecProcess(fname); }
+
+void TForm_Timer1::Timer1Timer(QObject *sender) {
+  (void)sender;
+  const platform::DateTime now = platform::LocalNow();
+  // Both panels show the time before the check, which may raise an error.
+  const Bytes text = core::TimeText(now);
+  Panel_Time->SetCaption(text);
+  if (Form_Timer2 != nullptr)
+    Form_Timer2->Panel_Time->SetCaption(text);
+  Schedule.Tick(now);
+}
+
+void TForm_Timer1::Panel_TimeDblClick() {
+  // A new editor each time: nothing carries over but what was saved.
+  Application::Instance().CreateForm(Form_Timer2);
+  Form_Timer2->PR_FName = DefFile;
+  Form_Timer2->ShowModal();
+}

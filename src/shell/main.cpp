@@ -1,0 +1,16 @@
+// Plandrel: a clock that starts programs at their minute.
+#include "platform/instance.h"
+#include "platform/ui/Application.h"
+#include "shell/Startup.h"
+
+int main(int argc, char **argv) {
+  // A second copy would start every program twice: it leaves at once.
+  platform::InstanceGuard guard("MutexName");
+  if (guard.HeldElsewhere())
+    return 0;
+
+  platform::ui::Application app(argc, argv);
+  CreateForms(app);
+  app.Run();
+  return 0;
+}

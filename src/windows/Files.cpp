@@ -1,0 +1,12 @@
+#include "windows/Files.h"
+
+#include "platform/ui/Controls.h"
+
+TForm_Files::TForm_Files() {
+  setWindowTitle(QStringLiteral("Form_Files"));
+  SetTitleButtons(true);
+  move(385, 188);
+  resize(435, 300);
+  setFont(platform::ui::MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+  OpenDialog1.DefaultExt = QStringLiteral("bat");
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The file form: made at start-up and kept hidden; its dialog is never opened.
+#include "platform/ui/Form.h"
+
+#include <QString>
+
+class TForm_Files : public platform::ui::Form {
+  Q_OBJECT
+public:
+  TForm_Files();
+
+  // The settings of the form's file-open dialog; the dialog itself is only
+  // ever made when opened, which nothing does.
+  struct OpenDialogSettings {
+    QString DefaultExt;
+  } OpenDialog1;
+};

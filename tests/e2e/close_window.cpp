@@ -1,0 +1,39 @@
+// Asks an X window to close the way a window manager's close button does:
+// a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. Plain Xvfb runs no
+// window manager, and xdotool's windowclose destroys the window instead of
+// asking, which is not what a user's close does.
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s WINDOW-ID\n", argv[0]);
+    return 2;
+  }
+  char *end = nullptr;
+  const Window window = std::strtoul(argv[1], &end, 0);
+  if (end == argv[1] || *end != '\0') {
+    std::fprintf(stderr, "not a window id: %s\n", argv[1]);
+    return 2;
+  }
+  Display *display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "cannot open display\n");
+    return 1;
+  }
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent ? 0 : 1;
+}

@@ -1,0 +1,249 @@
+# Shared by the end-to-end tests; sourced, never run on its own.
+#
+# Every test gets a private work folder (the program's current directory, so
+# its own SetKolvo.def), a private XDG_RUNTIME_DIR (which holds the
+# single-instance lock, so tests never block each other), its own X server on
+# a free display when it needs one, and a trap that ends every copy of the
+# program and every program it started, whatever way the test ends.
+#
+# Arguments of every test script: PLANDREL-BINARY CLOSE-WINDOW-HELPER
+
+set -euo pipefail
+
+E2E_PLANDREL=${1:?usage: $0 PLANDREL-BINARY CLOSE-WINDOW-HELPER}
+E2E_CLOSE_WINDOW=${2:?usage: $0 PLANDREL-BINARY CLOSE-WINDOW-HELPER}
+[[ -x $E2E_PLANDREL ]] || { echo "no program at $E2E_PLANDREL" >&2; exit 1; }
+
+# The tests choose the display platform themselves.
+unset QT_QPA_PLATFORM
+
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/plandrel-e2e.XXXXXX")
+E2E_WORK=$(cd "$E2E_WORK" && pwd -P)
+export XDG_RUNTIME_DIR=$E2E_WORK/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+cd "$E2E_WORK"
+
+# Every program the scheduler starts inherits this token; it is how the tests
+# find (and finally end) processes that the scheduler made.
+E2E_TOKEN=plandrel-e2e-$$-$RANDOM$RANDOM
+
+E2E_PIDS=()
+declare -A E2E_REAPED=()
+E2E_HELPERS=()
+E2E_XVFB_PID=
+PID=
+WIN=
+RC=
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+note() { echo "-- $*"; }
+
+# poll_until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds;
+# false when the deadline passes first.
+poll_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# The libfaketime library, wherever this machine's multiarch layout keeps it.
+faketime_lib() {
+  local lib
+  lib=$(dpkg -L libfaketime 2>/dev/null | grep '/faketime/libfaketime\.so\.1$' | head -n1 || true)
+  if [[ -z $lib ]]; then
+    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+      [[ -e $lib ]] && break
+    done
+  fi
+  [[ -e $lib ]] || fail "libfaketime.so.1 not found (package faketime)"
+  echo "$lib"
+}
+
+# faked_clock "YYYY-MM-DD hh:mm:ss": environment assignments that start the
+# program's clock at that local time. Timers keep the real monotonic clock,
+# so the program ticks at its normal pace.
+faked_clock() {
+  local lib
+  lib=$(faketime_lib)
+  FAKE_ENV=("LD_PRELOAD=$lib" "FAKETIME=@$1" "FAKETIME_DONT_FAKE_MONOTONIC=1")
+}
+
+# An X server of this test's own, on whatever display is free.
+start_x() {
+  local dispfile=$E2E_WORK/xvfb.display
+  : >"$dispfile"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$dispfile" \
+    >"$E2E_WORK/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  poll_until 20 test -s "$dispfile" || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+  export DISPLAY=:$(tr -d '[:space:]' <"$dispfile")
+  unset WAYLAND_DISPLAY
+  note "Xvfb on $DISPLAY"
+}
+
+# start_plandrel [NAME=VALUE...]: starts a copy in the current directory with
+# these additions to the environment; its pid lands in PID. Descriptor 9 is
+# left open on purpose: the programs it starts must not inherit it.
+start_plandrel() {
+  local log=$E2E_WORK/plandrel.${#E2E_PIDS[@]}.log
+  env "PLANDREL_E2E_TOKEN=$E2E_TOKEN" "$@" "$E2E_PLANDREL" </dev/null >"$log" 2>&1 \
+    9>"$E2E_WORK/inherited-descriptor" &
+  PID=$!
+  E2E_PIDS+=("$PID")
+  note "started plandrel pid $PID in $(pwd)"
+}
+
+# True while PID runs; a process that has ended but is not yet reaped counts
+# as ended.
+alive() {
+  local state
+  state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ -n $state && $state != Z && $state != X ]]
+}
+
+# wait_exit PID SECONDS: waits for a copy started by this test to end and puts
+# its exit code in RC.
+wait_exit() {
+  poll_until "$2" eval '! alive '"$1" || fail "pid $1 still runs after $2 s"
+  RC=0
+  wait "$1" || RC=$?
+  E2E_REAPED[$1]=1
+}
+
+# The visible clock windows of PID (window ids, one a line).
+clock_windows() {
+  xdotool search --all --onlyvisible --pid "$1" --name '^時計$' 2>/dev/null || true
+}
+
+# wait_window PID: waits for the clock window of PID and puts its id in WIN.
+wait_window() {
+  local ids
+  find_window() {
+    ids=$(clock_windows "$1")
+    [[ -n $ids ]]
+  }
+  poll_until 20 find_window "$1" || fail "no clock window of pid $1 (log: $(cat "$E2E_WORK"/plandrel.*.log))"
+  [[ $(wc -l <<<"$ids") -eq 1 ]] || fail "pid $1 shows more than one clock window: $ids"
+  WIN=$ids
+}
+
+# close_window WIN: what the title bar's close button does.
+close_window() { "$E2E_CLOSE_WINDOW" "$1"; }
+
+# Processes that carry this test's token, apart from the copies of the
+# program itself: the programs the scheduler started that still run.
+started_processes() {
+  local environ pid own
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    for own in "${E2E_PIDS[@]}"; do
+      [[ $pid == "$own" ]] && continue 2
+    done
+    if grep -qxzF "PLANDREL_E2E_TOKEN=$E2E_TOKEN" "$environ" 2>/dev/null; then
+      echo "$pid"
+    fi
+  done
+}
+
+no_started_process_left() { [[ -z $(started_processes) ]]; }
+
+# The weekday words as the definition file holds them (CP932 bytes).
+week_word() {
+  case $1 in
+  every) printf '\x96\x88\x93\xfa' ;;
+  sun) printf '\x93\xfa\x97\x6a' ;;
+  mon) printf '\x8c\x8e\x97\x6a' ;;
+  tue) printf '\x89\xce\x97\x6a' ;;
+  wed) printf '\x90\x85\x97\x6a' ;;
+  thu) printf '\x96\xd8\x97\x6a' ;;
+  fri) printf '\x8b\xe0\x97\x6a' ;;
+  sat) printf '\x93\x79\x97\x6a' ;;
+  *) printf '%s' "$1" ;;
+  esac
+}
+
+# def_line FROM TO HH:MM WEEK NAME: one line of the definition file in its
+# fixed byte columns, CR LF at the end. NAME is taken as UTF-8 and written in
+# CP932, as the editor writes it.
+def_line() {
+  printf '%s  %s  %s  ' "$1" "$2" "$3"
+  week_word "$4"
+  printf '        '
+  printf '%s' "$5" | iconv -f UTF-8 -t CP932
+  printf '\r\n'
+}
+
+# make_marker PATH: an executable that records how it was started as one line
+# of $E2E_WORK/launches: its name, pid, argument count, directory, session,
+# whether descriptor 9 reached it, the token, its blocked and ignored signals.
+make_marker() {
+  cat >"$1" <<EOF
+#!/bin/sh
+sid=\$(ps -o sid= -p \$\$ | tr -d ' ')
+if [ -e /proc/\$\$/fd/9 ]; then fd9=yes; else fd9=no; fi
+blk=\$(awk '/^SigBlk:/ { print \$2 }' /proc/\$\$/status)
+ign=\$(awk '/^SigIgn:/ { print \$2 }' /proc/\$\$/status)
+printf '%s pid=%s argc=%s cwd=%s sid=%s fd9=%s token=%s sigblk=%s sigign=%s\n' \\
+  "\$(basename "\$0")" \$\$ \$# "\$(pwd -P)" "\$sid" "\$fd9" "\$PLANDREL_E2E_TOKEN" "\$blk" "\$ign" \\
+  >>"$E2E_WORK/launches"
+EOF
+  chmod +x "$1"
+}
+
+launch_count() {
+  [[ -e $E2E_WORK/launches ]] || {
+    echo 0
+    return
+  }
+  wc -l <"$E2E_WORK/launches"
+}
+
+# launch_line NAME: the first recorded start of the marker called NAME.
+launch_line() { grep -m1 -F "$1 pid=" "$E2E_WORK/launches" 2>/dev/null || true; }
+
+# launched NAME: true once the marker called NAME has started.
+launched() { [[ -n $(launch_line "$1") ]]; }
+
+e2e_cleanup() {
+  local rc=$? pid log
+  set +e
+  trap - EXIT
+  for pid in "${E2E_PIDS[@]}"; do
+    [[ -n ${E2E_REAPED[$pid]:-} ]] || kill -TERM "$pid" 2>/dev/null
+  done
+  for pid in "${E2E_PIDS[@]}"; do
+    [[ -n ${E2E_REAPED[$pid]:-} ]] && continue
+    poll_until 5 eval '! alive '"$pid" || kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  for pid in $(started_processes) "${E2E_HELPERS[@]}"; do
+    kill -KILL "$pid" 2>/dev/null
+  done
+  for pid in "${E2E_HELPERS[@]}"; do
+    wait "$pid" 2>/dev/null
+  done
+  if [[ -n $E2E_XVFB_PID ]]; then
+    kill -TERM "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
+  fi
+  if ((rc != 0)); then
+    echo "== work folder $E2E_WORK" >&2
+    [[ -e $E2E_WORK/launches ]] && sed 's/^/launches: /' "$E2E_WORK/launches" >&2
+    for log in "$E2E_WORK"/plandrel.*.log; do
+      [[ -s $log ]] && sed "s|^|$(basename "$log"): |" "$log" >&2
+    done
+  fi
+  cd /
+  rm -rf "$E2E_WORK"
+  exit "$rc"
+}
+trap e2e_cleanup EXIT
+trap 'exit 143' TERM INT HUP

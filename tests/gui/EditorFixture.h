@@ -1,0 +1,44 @@
+#pragma once
+// Shared set-up of the window tests: a clock window in a temporary folder
+// with a definition file of the test's own bytes.
+#include "editor/Timer2.h"
+#include "platform/text.h"
+#include "shell/Globals.h"
+#include "shell/Timer1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+using platform::Bytes;
+using platform::Cp932;
+
+// A schedule line in the file's layout; week is a UTF-8 word.
+inline Bytes Line(const std::string &from, const std::string &to, const std::string &time,
+                  const std::string &week, const std::string &fname) {
+  return from + "  " + to + "  " + time + "  " + Cp932(week) + "        " + fname;
+}
+
+inline Bytes ReadAll(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return "<unreadable>";
+  const QByteArray data = f.readAll();
+  return Bytes(data.constData(), static_cast<size_t>(data.size()));
+}
+
+inline void WriteAll(const QString &path, const Bytes &bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+inline Bytes Today() {
+  const platform::DateTime now = platform::LocalNow();
+  return platform::Format2(now.year % 100) + "/" + platform::Format2(now.month) + "/" +
+         platform::Format2(now.day);
+}

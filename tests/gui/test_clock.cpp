@@ -1,0 +1,174 @@
+// The clock window, start-up and the About box, as a user meets them.
+#include "EditorFixture.h"
+#include "ModalHelper.h"
+#include "platform/ui/Application.h"
+#include "shell/Startup.h"
+#include "windows/Config.h"
+#include "windows/Files.h"
+#include "windows/Version.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <unistd.h>
+
+class ClockTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString startDir_;
+
+  static bool LooksLikeTime(const Bytes &text) {
+    return QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+        .match(QString::fromStdString(text))
+        .hasMatch();
+  }
+
+  // Opens an editor by double-clicking the clock, runs check while it is
+  // shown, then closes it.
+  void WithEditorOpen(const std::function<void(TForm_Timer2 *)> &check) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+      auto *editor = qobject_cast<TForm_Timer2 *>(QApplication::activeModalWidget());
+      QVERIFY(editor != nullptr);
+      QPointer<TForm_Timer2> alive = editor;
+      check(editor);
+      ran = true;
+      if (alive && alive->isVisible())
+        alive->close();
+    });
+    QTest::mouseDClick(Form_Timer1->Panel_Time, Qt::LeftButton);
+    QVERIFY(ran);
+  }
+
+private slots:
+  void initTestCase() {
+    // The clock takes the folder it starts in as the definition file's home.
+    startDir_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    CreateForms(platform::ui::Application::Instance());
+  }
+
+  void startUpMakesFiveHiddenWindowsInOrder() {
+    QVERIFY(Form_Timer1 && Form_Timer2 && Form_Files && Form_Help && Form1);
+    for (QWidget *w : std::initializer_list<QWidget *>{Form_Timer1, Form_Timer2, Form_Files,
+                                                       Form_Help, Form1})
+      QVERIFY(!w->isVisible());
+    QCOMPARE(DefFile, dir_.filePath(QStringLiteral("SetKolvo.def")).toStdString());
+    QCOMPARE(Form_Timer1->windowTitle(), QStringLiteral("時計"));
+    QCOMPARE(Form_Timer1->Panel_Time->Caption(), Bytes());
+  }
+
+  void showingTheClockLoadsTheTableBeforeTheFirstTick() {
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    WriteAll(dir_.filePath(QStringLiteral("SetKolvo.def")), a + "\r\n" + a + "\r\n");
+    Form_Timer1->show();
+    QCOMPARE(Form_Timer1->Schedule.Table.NextIndex, 3);
+    QCOMPARE(Form_Timer1->size(), QSize(190, 62));
+    QCOMPARE(Form_Timer1->Panel_Time->geometry(), QRect(0, 0, 190, 60));
+    QTRY_VERIFY(LooksLikeTime(Form_Timer1->Panel_Time->Caption()));
+    // Only the clock is visible.
+    int visible = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      visible += w->isVisible() ? 1 : 0;
+    QCOMPARE(visible, 1);
+  }
+
+  void theDefinitionFileStaysWhereTheProgramStarted() {
+    const Bytes before = DefFile;
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
+    Form_Timer1->LoadData();
+    QCOMPARE(DefFile, before);
+    QVERIFY(QDir::setCurrent(dir_.path()));
+  }
+
+  void doubleClickOpensANewModalEditorThatShowsTheTime() {
+    TForm_Timer2 *startupEditor = Form_Timer2;
+    QPointer<TForm_Timer2> first;
+    WithEditorOpen([&](TForm_Timer2 *editor) {
+      first = editor;
+      QVERIFY(editor != startupEditor);
+      QCOMPARE(Form_Timer2, editor);
+      QCOMPARE(editor->PR_FName, DefFile);
+      QCOMPARE(editor->windowTitle(), QStringLiteral("実行詳細設定"));
+      QTRY_VERIFY(LooksLikeTime(editor->Panel_Time->Caption()));
+      // The clock underneath takes no input while the editor is open.
+      QVERIFY(!Form_Timer1->isActiveWindow() || QApplication::activeModalWidget() == editor);
+    });
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(Form_Timer2, nullptr);
+    // The start-up editor lives on, hidden, with its timer running.
+    QVERIFY(!startupEditor->isVisible());
+    QVERIFY(startupEditor->Timer1->isActive());
+    // Ticks go on without writing to the freed editor.
+    const Bytes shown = Form_Timer1->Panel_Time->Caption();
+    QTRY_VERIFY(Form_Timer1->Panel_Time->Caption() != shown);
+  }
+
+  void aSecondEditorStartsFresh() {
+    WithEditorOpen([](TForm_Timer2 *editor) {
+      QTest::keyClicks(editor->Edit_Fname, "unsaved");
+      QVERIFY(editor->ListBox_Timer->Count() == 3);
+      ModalHelper ask(ModalHelper::Press(QStringLiteral("いいえ")));
+      editor->close();
+      QVERIFY(ask.Answered());
+    });
+    WithEditorOpen([](TForm_Timer2 *editor) {
+      QCOMPARE(editor->ListBox_Timer->Count(), 2);
+      QCOMPARE(editor->ListBox_Timer->ItemIndex(), -1);
+      QCOMPARE(editor->Edit_Fname->Text(), Bytes());
+    });
+  }
+
+  void aboutBoxOpensCentredAndClosesWithEnterOnly() {
+    WithEditorOpen([](TForm_Timer2 *editor) {
+      QPointer<TForm_Help> boxes[2];
+      for (QPointer<TForm_Help> &box : boxes) {
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+          QTRY_VERIFY(qobject_cast<TForm_Help *>(QApplication::activeModalWidget()) != nullptr);
+          auto *help = qobject_cast<TForm_Help *>(QApplication::activeModalWidget());
+          box = help;
+          QCOMPARE(Form_Help, help);
+          QCOMPARE(help->windowTitle(), QStringLiteral("バージョン情報"));
+          QCOMPARE(help->size(), QSize(306, 135));
+          const QRect screen = help->screen()->availableGeometry();
+          QVERIFY(qAbs(help->frameGeometry().center().x() - screen.center().x()) <= 2);
+          QVERIFY(qAbs(help->frameGeometry().center().y() - screen.center().y()) <= 2);
+          QCOMPARE(help->Label1->text(), QStringLiteral("Ｐｌａｎｄｒｅｌ Ver 1.02"));
+          QCOMPARE(help->Label3->text(), QStringLiteral("１９９７／０８／１２"));
+          QVERIFY(!help->Image1->pixmap().isNull());
+          QTest::keyClick(help->BitBtn_OK, Qt::Key_Escape);
+          QVERIFY(help->isVisible());
+          QTest::keyClick(help->BitBtn_OK, Qt::Key_Return);
+          checked = true;
+        });
+        editor->K1->trigger();
+        QVERIFY(checked);
+        QTRY_VERIFY(box.isNull());
+      }
+      QVERIFY(editor->isVisible());
+    });
+  }
+
+  void idleFormsStayHidden() {
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("詳細情報設定"));
+    QVERIFY(!Form1->CheckBox1->isChecked() && !Form1->CheckBox2->isChecked());
+    QCOMPARE(Form_Files->windowTitle(), QStringLiteral("Form_Files"));
+    QCOMPARE(Form_Files->OpenDialog1.DefaultExt, QStringLiteral("bat"));
+    QVERIFY(!Form1->isVisible() && !Form_Files->isVisible());
+  }
+
+  void cleanupTestCase() { QDir::setCurrent(startDir_); }
+};
+
+int main(int argc, char **argv) {
+  platform::ui::Application app(argc, argv);
+  ClockTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_clock.moc"

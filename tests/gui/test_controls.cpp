@@ -1,0 +1,1436 @@
+// The form library stand-in under test: the application object and its error
+// box, the event dispatch, forms, and every control with its change rules.
+#include "ModalHelper.h"
+
+#include "platform/error.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using platform::Bytes;
+using platform::Cp932;
+using namespace platform::ui;
+
+namespace {
+
+// Counts the runs of a handler.
+struct Count {
+  int runs = 0;
+  Handler operator()() {
+    return [this] { ++runs; };
+  }
+};
+
+// Types text as a keyboard with an input method delivers it: one key event
+// per character, surrogate pairs kept together.
+void TypeText(QWidget *widget, const QString &text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString character = text.mid(i, n);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, character);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, character);
+    QApplication::sendEvent(widget, &release);
+    i += n - 1;
+  }
+}
+
+// What an error box showed, read while it is open; then it is answered.
+struct BoxSeen {
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  Qt::WindowModality modality = Qt::NonModal;
+};
+
+ModalHelper::Action ReadAndPress(BoxSeen &seen, const QString &button) {
+  return [&seen, button](QWidget *widget) {
+    if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+      seen.caption = box->windowTitle();
+      seen.text = box->text();
+      seen.icon = box->icon();
+      for (QAbstractButton *b : box->buttons())
+        seen.buttons.append(ModalHelper::Plain(b->text()));
+      seen.modality = box->windowModality();
+    }
+    ModalHelper::Press(button)(widget);
+  };
+}
+
+QString OkText() {
+  // Qt's own (translated) label of the error box's only button.
+  QMessageBox probe(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok);
+  return ModalHelper::Plain(probe.button(QMessageBox::Ok)->text());
+}
+
+// A form whose handlers the test sets.
+class ProbeForm : public Form {
+public:
+  std::function<void()> onShow;
+  std::function<void(bool &)> onClose;
+  int shows = 0;
+  int closes = 0;
+  bool exposedAtShow = false;
+
+protected:
+  void FormShow() override {
+    ++shows;
+    exposedAtShow = windowHandle() != nullptr && windowHandle()->isExposed();
+    if (onShow)
+      onShow();
+  }
+  void FormClose(bool &allow) override {
+    ++closes;
+    if (onClose)
+      onClose(allow);
+  }
+};
+
+std::vector<Bytes> Words() {
+  std::vector<Bytes> words;
+  for (const char *w : {"毎日", "月曜", "火曜", "水曜", "木曜", "金曜", "土曜", "日曜"})
+    words.push_back(Cp932(w));
+  return words;
+}
+
+} // namespace
+
+class ControlsTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  // ---- application object
+  void titleFromProgramPath_data();
+  void titleFromProgramPath();
+  void applicationTitleAndJapaneseQtTexts();
+  void japaneseFontNamesFindIpaFonts_data();
+  void japaneseFontNamesFindIpaFonts();
+  void offscreenWhenThereIsNoDisplay();
+  void errorBoxLooksAsRequired();
+  void dispatchEndsHandlerAndShowsError_data();
+  void dispatchEndsHandlerAndShowsError();
+  void dispatchWithoutErrorShowsNothing();
+  void deferredErrorComesFromTheLoop();
+  void timerRunsOnBehindItsOwnErrorBox();
+  void nestedErrorEndsInnerHandlerOnly();
+
+  // ---- controls
+  void makeFontAndPlace();
+  void panelShowsBytesDecodedWithBevel_data();
+  void panelShowsBytesDecodedWithBevel();
+  void panelDoubleClickAndButtonClickRunHandlers();
+  void editProgramChangesRunHandlerOnlyWhenChanged();
+  void editTypingEncodesAndRunsHandler();
+  void editRefusesTextCp932CannotHold_data();
+  void editRefusesTextCp932CannotHold();
+  void editLimitsOnlyWhatTheUserTypes();
+  void fitDateMask_data();
+  void fitDateMask();
+  void maskEditSetTextRunsHandlerOnlyWhenChanged();
+  void maskEditTyping_data();
+  void maskEditTyping();
+  void maskEditPasteAndLetters();
+  void comboBoxTypedTextSelectsOnlyAnEqualItem();
+  void comboBoxUserPicksAndProgramSets();
+  void comboBoxRefusesTextCp932CannotHold();
+  void scrollBarSetPosition_data();
+  void scrollBarSetPosition();
+  void scrollBarUserSteps();
+  void listBoxAddKeepsByteOrder_data();
+  void listBoxAddKeepsByteOrder();
+  void listBoxIndexOutOfRange();
+  void listBoxProgramSelectionRunsNothing();
+  void listBoxUserSelectionRunsOnClick();
+  void listBoxAddAndDeleteKeepTheSelectedLine();
+
+  // ---- forms and dialogs
+  void formShowRunsBeforeTheFormIsDrawn();
+  void formCloseRules_data();
+  void formCloseRules();
+  void formWindowShape();
+  void formCentresOnFirstShowOnly();
+  void showModalReturnsWhenClosedAndSurvivesRelease();
+  void askYesNoCancel_data();
+  void askYesNoCancel();
+  void openFileDialogFiltersAndFullName();
+  void openFileDialogStartsAtLastNameAndCancels();
+  void openFileDialogAsksBeforeANewFile_data();
+  void openFileDialogAsksBeforeANewFile();
+  void openFileDialogRefusesNameCp932CannotHold();
+
+  // Last: the message loop destroys every adopted form when it ends.
+  void runEndsWhenMainFormClosesAndDestroysForms();
+};
+
+// ---------------------------------------------------------------- application
+
+void ControlsTest::titleFromProgramPath_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("plain") << "/x/plandrel"
+                         << "Plandrel";
+  QTest::newRow("from the first full stop on") << "/x/MY.PROG.exe"
+                                               << "My";
+  QTest::newRow("no folder") << "a"
+                             << "A";
+  QTest::newRow("mixed case") << "/usr/bin/PlanDrel"
+                              << "Plandrel";
+  QTest::newRow("relative") << "build/timer.sh"
+                            << "Timer";
+  QTest::newRow("dot first") << "/x/.hidden"
+                             << "";
+}
+
+void ControlsTest::titleFromProgramPath() {
+  QFETCH(QString, path);
+  QFETCH(QString, title);
+  QCOMPARE(TitleFromProgramPath(path), title);
+}
+
+void ControlsTest::applicationTitleAndJapaneseQtTexts() {
+  QCOMPARE(Application::Instance().Title(), QStringLiteral("Test_controls"));
+  // Qt's own button texts come from its Japanese translation.
+  QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+}
+
+void ControlsTest::japaneseFontNamesFindIpaFonts_data() {
+  QTest::addColumn<QString>("asked");
+  QTest::addColumn<QString>("found");
+  QTest::newRow("P Mincho") << "ＭＳ Ｐ明朝"
+                            << "IPAPMincho";
+  QTest::newRow("Mincho") << "ＭＳ 明朝"
+                          << "IPAMincho";
+  QTest::newRow("P Gothic") << "ＭＳ Ｐゴシック"
+                            << "IPAPGothic";
+  QTest::newRow("Gothic") << "ＭＳ ゴシック"
+                          << "IPAGothic";
+}
+
+void ControlsTest::japaneseFontNamesFindIpaFonts() {
+  QFETCH(QString, asked);
+  QFETCH(QString, found);
+  QVERIFY(QFont::substitutes(asked).contains(found, Qt::CaseInsensitive));
+  QCOMPARE(QFontInfo(MakeFont(asked, 16)).family(), found);
+}
+
+void ControlsTest::offscreenWhenThereIsNoDisplay() {
+  const auto platformName = [](const QProcessEnvironment &env) {
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--platform-name")});
+    if (!child.waitForFinished(30000))
+      return QStringLiteral("(no answer)");
+    return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+  };
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  env.remove(QStringLiteral("DISPLAY"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  QCOMPARE(platformName(env), QStringLiteral("offscreen"));
+  // A platform the user chose is left alone.
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
+  QCOMPARE(platformName(env), QStringLiteral("minimal"));
+}
+
+void ControlsTest::errorBoxLooksAsRequired() {
+  BoxSeen seen;
+  ModalHelper helper(ReadAndPress(seen, OkText()));
+  Application::Instance().ShowError("ﾌｧｲﾙ /tmp/x は開けません");
+  QVERIFY(helper.Answered());
+  QCOMPARE(seen.caption, Application::Instance().Title());
+  QCOMPARE(seen.text, QStringLiteral("ﾌｧｲﾙ /tmp/x は開けません."));
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.buttons, QStringList{OkText()});
+  QCOMPARE(seen.modality, Qt::ApplicationModal);
+}
+
+void ControlsTest::dispatchEndsHandlerAndShowsError_data() {
+  QTest::addColumn<bool>("platformError");
+  QTest::newRow("platform error") << true;
+  QTest::newRow("other exception") << false;
+}
+
+void ControlsTest::dispatchEndsHandlerAndShowsError() {
+  QFETCH(bool, platformError);
+  BoxSeen seen;
+  ModalHelper helper(ReadAndPress(seen, OkText()));
+  bool after = false;
+  const bool ok = Dispatch([&] {
+    if (platformError)
+      throw platform::Error("'ab' は整数ではありません");
+    throw std::runtime_error("'ab' は整数ではありません");
+    after = true;
+  });
+  QVERIFY(!ok);
+  QVERIFY(!after);
+  QVERIFY(helper.Answered());
+  QCOMPARE(seen.text, QStringLiteral("'ab' は整数ではありません."));
+}
+
+void ControlsTest::dispatchWithoutErrorShowsNothing() {
+  NoModalGuard guard;
+  int runs = 0;
+  QVERIFY(Dispatch([&] { ++runs; }));
+  QVERIFY(Dispatch(Handler()));
+  QVERIFY(DispatchDeferred([&] { ++runs; }));
+  QCOMPARE(runs, 2);
+  QTest::qWait(0); // lets a wrongly deferred box come out
+  QCOMPARE(guard.Count(), 0);
+}
+
+void ControlsTest::deferredErrorComesFromTheLoop() {
+  BoxSeen seen;
+  ModalHelper helper(ReadAndPress(seen, OkText()));
+  const bool ok = DispatchDeferred([] { throw platform::Error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ"); });
+  QVERIFY(!ok);
+  // The handler has returned and no box has blocked it.
+  QVERIFY(!helper.Answered());
+  QVERIFY(helper.Wait());
+  QCOMPARE(seen.text, QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ."));
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+}
+
+void ControlsTest::timerRunsOnBehindItsOwnErrorBox() {
+  Timer timer(nullptr, 5);
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    ++ticks;
+    if (ticks == 1)
+      throw platform::Error("tick");
+  };
+  QVERIFY(timer.isActive());
+  QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+  int ticksWhileOpen = 0;
+  ModalHelper helper([&](QWidget *box) {
+    // The box is open: the same timer keeps running its handler.
+    const int at = ticks;
+    if (QTest::qWaitFor([&] { return ticks >= at + 3; }))
+      ticksWhileOpen = ticks - at;
+    ModalHelper::Press(OkText())(box);
+  });
+  QVERIFY(helper.Wait());
+  QVERIFY(ticksWhileOpen >= 3);
+  timer.stop();
+}
+
+void ControlsTest::nestedErrorEndsInnerHandlerOnly() {
+  Edit inner(nullptr);
+  inner.OnChange = [] { throw platform::Error("内側の失敗"); };
+  BoxSeen seen;
+  ModalHelper helper(ReadAndPress(seen, OkText()));
+  std::vector<int> steps;
+  const bool ok = Dispatch([&] {
+    steps.push_back(1);
+    inner.SetText("x");
+    steps.push_back(2);
+  });
+  QVERIFY(ok);
+  QCOMPARE(steps, (std::vector<int>{1, 2}));
+  QCOMPARE(seen.text, QStringLiteral("内側の失敗."));
+  QCOMPARE(inner.Text(), Bytes("x"));
+}
+
+// ---------------------------------------------------------------- controls
+
+void ControlsTest::makeFontAndPlace() {
+  const QFont font = MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 48);
+  QCOMPARE(font.pixelSize(), 48);
+  QWidget parent;
+  QWidget *child = new QWidget(&parent);
+  Place(child, "Panel_Time", 19, 42, 191, 60);
+  QCOMPARE(child->objectName(), QStringLiteral("Panel_Time"));
+  QCOMPARE(child->geometry(), QRect(19, 42, 191, 60));
+  QCOMPARE(parent.findChild<QWidget *>(QStringLiteral("Panel_Time")), child);
+}
+
+void ControlsTest::panelShowsBytesDecodedWithBevel_data() {
+  QTest::addColumn<int>("bevel");
+  QTest::addColumn<int>("shape");
+  QTest::addColumn<int>("shadow");
+  QTest::addColumn<int>("frameWidth");
+  QTest::newRow("none") << int(Panel::Bevel::None) << int(QFrame::NoFrame) << int(QFrame::Plain)
+                        << 0;
+  QTest::newRow("raised") << int(Panel::Bevel::Raised) << int(QFrame::Panel) << int(QFrame::Raised)
+                          << 1;
+  QTest::newRow("raised and lowered")
+      << int(Panel::Bevel::RaisedLowered) << int(QFrame::Box) << int(QFrame::Raised) << 2;
+}
+
+void ControlsTest::panelShowsBytesDecodedWithBevel() {
+  QFETCH(int, bevel);
+  QFETCH(int, shape);
+  QFETCH(int, shadow);
+  QFETCH(int, frameWidth);
+  Panel panel(nullptr, static_cast<Panel::Bevel>(bevel));
+  QCOMPARE(int(panel.frameShape()), shape);
+  if (shape != QFrame::NoFrame)
+    QCOMPARE(int(panel.frameShadow()), shadow);
+  QCOMPARE(panel.frameWidth(), frameWidth);
+  QVERIFY(panel.alignment() & Qt::AlignHCenter);
+  QVERIFY(panel.alignment() & Qt::AlignVCenter);
+
+  panel.SetCaption(Cp932("現    在    時    刻"));
+  QCOMPARE(panel.text(), QStringLiteral("現    在    時    刻"));
+  QCOMPARE(panel.Caption(), Cp932("現    在    時    刻"));
+  // Markup is shown as it stands.
+  panel.SetCaption("<b>10:04</b>");
+  QCOMPARE(panel.textFormat(), Qt::PlainText);
+  QCOMPARE(panel.text(), QStringLiteral("<b>10:04</b>"));
+}
+
+void ControlsTest::panelDoubleClickAndButtonClickRunHandlers() {
+  QWidget window;
+  window.resize(300, 100);
+  Panel *panel = new Panel(&window, Panel::Bevel::None);
+  Place(panel, "Panel_Time", 0, 0, 150, 60);
+  Button *button = new Button(&window, QStringLiteral("保存"));
+  Place(button, "BitBtn_Save", 160, 10, 75, 25);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  Count doubleClicks;
+  panel->OnDblClick = doubleClicks();
+  QTest::mouseDClick(panel, Qt::LeftButton);
+  QCOMPARE(doubleClicks.runs, 1);
+
+  Count clicks;
+  button->OnClick = clicks();
+  QTest::mouseClick(button, Qt::LeftButton);
+  QCOMPARE(clicks.runs, 1);
+  QCOMPARE(button->text(), QStringLiteral("保存"));
+  QVERIFY(!button->autoDefault());
+
+  // A click handler's error is shown, not thrown through Qt.
+  button->OnClick = [] { throw platform::Error("ﾌｧｲﾙ x を作成できません"); };
+  BoxSeen seen;
+  ModalHelper helper(ReadAndPress(seen, OkText()));
+  QTest::mouseClick(button, Qt::LeftButton);
+  QVERIFY(helper.Wait());
+  QCOMPARE(seen.text, QStringLiteral("ﾌｧｲﾙ x を作成できません."));
+}
+
+void ControlsTest::editProgramChangesRunHandlerOnlyWhenChanged() {
+  Edit edit(nullptr);
+  Count changes;
+  edit.OnChange = changes();
+  struct Step {
+    Bytes text;
+    int runsAfter;
+  };
+  const Step steps[] = {
+      {"abc", 1},  {"abc", 1}, // equal text: nothing
+      {"", 2},     {"", 2},         {Cp932("実行"), 3},
+      {"\x82", 4},                  // a lone lead byte: no CP932 text, kept all the same
+      {"\x82", 4}, {"\x82\x20", 5}, // shown alike, but other bytes
+  };
+  for (const Step &step : steps) {
+    edit.SetText(step.text);
+    QCOMPARE(edit.Text(), step.text);
+    QCOMPARE(changes.runs, step.runsAfter);
+  }
+  QCOMPARE(edit.text().left(1), QString(QChar(0xFFFD)));
+  // The handler runs after the text is in place.
+  Bytes seen;
+  edit.OnChange = [&] { seen = edit.Text(); };
+  edit.SetText("07");
+  QCOMPARE(seen, Bytes("07"));
+}
+
+void ControlsTest::editTypingEncodesAndRunsHandler() {
+  Edit edit(nullptr);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  Count changes;
+  edit.OnChange = changes();
+  QTest::keyClicks(&edit, "ab");
+  QCOMPARE(changes.runs, 2);
+  QCOMPARE(edit.Text(), Bytes("ab"));
+  TypeText(&edit, QStringLiteral("実行ﾌｧｲﾙ"));
+  QCOMPARE(changes.runs, 8);
+  QCOMPARE(edit.Text(), "ab" + Cp932("実行ﾌｧｲﾙ"));
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QCOMPARE(edit.Text(), "ab" + Cp932("実行ﾌｧｲ"));
+  QCOMPARE(changes.runs, 9);
+  // Keys that change nothing run nothing.
+  QTest::keyClick(&edit, Qt::Key_Left);
+  QTest::keyClick(&edit, Qt::Key_Home);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QCOMPARE(changes.runs, 9);
+}
+
+void ControlsTest::editRefusesTextCp932CannotHold_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("named");
+  QTest::newRow("emoji") << QStringLiteral("😀") << QStringLiteral("😀");
+  QTest::newRow("hangul") << QStringLiteral("한") << QStringLiteral("한");
+  QTest::newRow("lone surrogate") << QString(QChar(0xD83D)) << QString(QChar(0xFFFD));
+}
+
+void ControlsTest::editRefusesTextCp932CannotHold() {
+  QFETCH(QString, typed);
+  QFETCH(QString, named);
+  Edit edit(nullptr);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  edit.SetText(Cp932("予定"));
+  Count changes;
+  edit.OnChange = changes();
+  edit.setCursorPosition(1);
+
+  BoxSeen seen;
+  ModalHelper helper(ReadAndPress(seen, OkText()));
+  // An input method hands over whole characters, whatever they are.
+  QInputMethodEvent commit;
+  commit.setCommitString(typed);
+  QApplication::sendEvent(&edit, &commit);
+  QVERIFY(helper.Answered());
+  QCOMPARE(seen.text,
+           QStringLiteral("「%1」はこのファイルの文字コード (シフトJIS) で表せません.").arg(named));
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(edit.Text(), Cp932("予定"));
+  QCOMPARE(edit.text(), QStringLiteral("予定"));
+  QCOMPARE(edit.cursorPosition(), 1);
+  QCOMPARE(changes.runs, 0);
+
+  // The field still takes what CP932 can hold.
+  TypeText(&edit, QStringLiteral("の"));
+  QCOMPARE(edit.Text(), Cp932("予の定"));
+  QCOMPARE(changes.runs, 1);
+}
+
+void ControlsTest::editLimitsOnlyWhatTheUserTypes() {
+  Edit edit(nullptr);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  edit.SetMaxChars(4);
+  Count changes;
+  edit.OnChange = changes();
+  QTest::keyClicks(&edit, "abcdef");
+  QCOMPARE(edit.Text(), Bytes("abcd"));
+  QCOMPARE(changes.runs, 4);
+
+  // The program may set more; the field keeps it whole.
+  edit.SetText("/a/long/name");
+  QCOMPARE(edit.Text(), Bytes("/a/long/name"));
+  QCOMPARE(edit.text(), QStringLiteral("/a/long/name"));
+  QCOMPARE(changes.runs, 5);
+  edit.end(false);
+  QTest::keyClicks(&edit, "x");
+  QCOMPARE(edit.Text(), Bytes("/a/long/name"));
+  QCOMPARE(changes.runs, 5);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QCOMPARE(edit.Text(), Bytes("/a/long/nam"));
+  QCOMPARE(changes.runs, 6);
+}
+
+void ControlsTest::fitDateMask_data() {
+  QTest::addColumn<QByteArray>("given");
+  QTest::addColumn<QByteArray>("fitted");
+  QTest::newRow("empty") << QByteArray("") << QByteArray("  /  /  ");
+  QTest::newRow("a date") << QByteArray("26/12/15") << QByteArray("26/12/15");
+  QTest::newRow("four-digit year") << QByteArray("2026/12/15") << QByteArray("26/12/15");
+  QTest::newRow("short groups") << QByteArray("1/2/3") << QByteArray(" 1/ 2/ 3");
+  QTest::newRow("blank field") << QByteArray("  /  /  ") << QByteArray("  /  /  ");
+  QTest::newRow("spaces stay empty places") << QByteArray("2 / 1/1 ") << QByteArray("2 / 1/1 ");
+  QTest::newRow("missing groups") << QByteArray("26/1") << QByteArray("26/ 1/  ");
+  QTest::newRow("no separator") << QByteArray("261215") << QByteArray("15/  /  ");
+  QTest::newRow("extra group") << QByteArray("1/2/3/4") << QByteArray(" 1/ 2/ 3");
+  QTest::newRow("letters are no digits") << QByteArray("ab/c1/9x") << QByteArray("  / 1/9 ");
+  QTest::newRow("empty groups") << QByteArray("//") << QByteArray("  /  /  ");
+  QTest::newRow("CP932 bytes") << QByteArray("\x93\xfa/12/15") << QByteArray("  /12/15");
+}
+
+void ControlsTest::fitDateMask() {
+  QFETCH(QByteArray, given);
+  QFETCH(QByteArray, fitted);
+  const Bytes result = FitDateMask(given.toStdString());
+  QCOMPARE(QByteArray::fromStdString(result), fitted);
+  // A text read from the field and set again is unchanged.
+  QCOMPARE(FitDateMask(result), result);
+}
+
+void ControlsTest::maskEditSetTextRunsHandlerOnlyWhenChanged() {
+  MaskEdit edit(nullptr);
+  QCOMPARE(edit.Text(), Bytes("  /  /  "));
+  QCOMPARE(edit.text(), QStringLiteral("__/__/__"));
+  Count changes;
+  edit.OnChange = changes();
+  edit.SetText("  /  /  ");
+  QCOMPARE(changes.runs, 0);
+  edit.SetText("2026/12/15");
+  QCOMPARE(edit.Text(), Bytes("26/12/15"));
+  QCOMPARE(changes.runs, 1);
+  // Equal once fitted: nothing runs.
+  edit.SetText("26/12/15");
+  edit.SetText("1926/12/15");
+  QCOMPARE(changes.runs, 1);
+  edit.SetText("26/ 1/  ");
+  QCOMPARE(edit.text(), QStringLiteral("26/_1/__"));
+  QCOMPARE(changes.runs, 2);
+}
+
+void ControlsTest::maskEditTyping_data() {
+  // keys: characters typed; "\b" is Backspace, "\x7f" Delete.
+  QTest::addColumn<QByteArray>("start");
+  QTest::addColumn<int>("cursor");
+  QTest::addColumn<QByteArray>("keys");
+  QTest::addColumn<QByteArray>("result");
+  QTest::addColumn<int>("changes");
+  QTest::addColumn<int>("cursorAfter");
+  QTest::newRow("six digits fill an empty field")
+      << QByteArray("  /  /  ") << 0 << QByteArray("261215") << QByteArray("26/12/15") << 6 << 8;
+  QTest::newRow("a digit overwrites")
+      << QByteArray("26/12/15") << 0 << QByteArray("3") << QByteArray("36/12/15") << 1 << 1;
+  QTest::newRow("separator is skipped")
+      << QByteArray("26/12/15") << 2 << QByteArray("4") << QByteArray("26/42/15") << 1 << 4;
+  QTest::newRow("after a group the cursor passes the separator")
+      << QByteArray("  /  /  ") << 0 << QByteArray("12") << QByteArray("12/  /  ") << 2 << 3;
+  QTest::newRow("equal digits change nothing")
+      << QByteArray("26/12/15") << 0 << QByteArray("26") << QByteArray("26/12/15") << 0 << 3;
+  QTest::newRow("no place left") << QByteArray("26/12/15") << 8 << QByteArray("9")
+                                 << QByteArray("26/12/15") << 0 << 8;
+  QTest::newRow("letters and signs are ignored")
+      << QByteArray("26/12/15") << 0 << QByteArray("a-/+") << QByteArray("26/12/15") << 0 << 0;
+  QTest::newRow("backspace empties the place before")
+      << QByteArray("26/12/15") << 3 << QByteArray("\b") << QByteArray("2 /12/15") << 1 << 1;
+  QTest::newRow("delete empties the place at the cursor")
+      << QByteArray("26/12/15") << 0 << QByteArray("\x7f") << QByteArray(" 6/12/15") << 1 << 0;
+  QTest::newRow("a space empties a place")
+      << QByteArray("26/12/15") << 6 << QByteArray(" ") << QByteArray("26/12/ 5") << 1 << 7;
+  QTest::newRow("backspace at the start does nothing")
+      << QByteArray("26/12/15") << 0 << QByteArray("\b") << QByteArray("26/12/15") << 0 << 0;
+}
+
+void ControlsTest::maskEditTyping() {
+  QFETCH(QByteArray, start);
+  QFETCH(int, cursor);
+  QFETCH(QByteArray, keys);
+  QFETCH(QByteArray, result);
+  QFETCH(int, changes);
+  QFETCH(int, cursorAfter);
+  MaskEdit edit(nullptr);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  edit.SetText(start.toStdString());
+  edit.setCursorPosition(cursor);
+  Count count;
+  std::vector<Bytes> texts;
+  edit.OnChange = [&] {
+    ++count.runs;
+    texts.push_back(edit.Text());
+  };
+  for (const char key : keys) {
+    if (key == '\b')
+      QTest::keyClick(&edit, Qt::Key_Backspace);
+    else if (key == '\x7f')
+      QTest::keyClick(&edit, Qt::Key_Delete);
+    else
+      QTest::keyClicks(&edit, QString(QLatin1Char(key)));
+  }
+  QCOMPARE(QByteArray::fromStdString(edit.Text()), result);
+  QCOMPARE(count.runs, changes);
+  QCOMPARE(edit.cursorPosition(), cursorAfter);
+  QCOMPARE(edit.text(), QString::fromLatin1(result).replace(QLatin1Char(' '), QLatin1Char('_')));
+  // Every handler run saw a whole, eight-character date text.
+  for (const Bytes &text : texts) {
+    QCOMPARE(int(text.size()), 8);
+    QCOMPARE(text[2], '/');
+    QCOMPARE(text[5], '/');
+  }
+}
+
+void ControlsTest::maskEditPasteAndLetters() {
+  MaskEdit edit(nullptr);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  Count changes;
+  edit.OnChange = changes();
+
+  // A whole date replaces the field, fitted as the program's own setting is.
+  QGuiApplication::clipboard()->setText(QStringLiteral("2027/01/31\n"));
+  edit.setCursorPosition(3);
+  QTest::keySequence(&edit, QKeySequence::Paste);
+  QCOMPARE(edit.Text(), Bytes("27/01/31"));
+  QCOMPARE(changes.runs, 1);
+
+  // Digits alone are typed in from the cursor.
+  QGuiApplication::clipboard()->setText(QStringLiteral("0 9"));
+  edit.setCursorPosition(3);
+  QTest::keySequence(&edit, QKeySequence::Paste);
+  QCOMPARE(edit.Text(), Bytes("27/0 /91"));
+  QCOMPARE(changes.runs, 2);
+
+  // A selection typed over loses its digits first.
+  edit.setSelection(0, 5);
+  QTest::keyClicks(&edit, "5");
+  QCOMPARE(edit.Text(), Bytes("5 /  /91"));
+  QCOMPARE(changes.runs, 3);
+
+  // Text that comes whole (an input method) is taken only when it leaves a
+  // proper date text.
+  const auto commit = [&](const QString &text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(&edit, &event);
+  };
+  edit.setCursorPosition(3);
+  commit(QStringLiteral("12"));
+  QCOMPARE(edit.Text(), Bytes("5 /  /91"));
+  QCOMPARE(edit.text(), QStringLiteral("5_/__/91"));
+  QCOMPARE(changes.runs, 3);
+  edit.selectAll();
+  commit(QStringLiteral("11/2_/33"));
+  QCOMPARE(edit.Text(), Bytes("11/2 /33"));
+  QCOMPARE(changes.runs, 4);
+}
+
+void ControlsTest::comboBoxTypedTextSelectsOnlyAnEqualItem() {
+  ComboBox box(nullptr);
+  box.SetItems(Words());
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  QCOMPARE(box.ItemIndex(), -1);
+  QCOMPARE(box.Text(), Bytes());
+  QVERIFY(box.isEditable());
+  Count changes;
+  box.OnChange = changes();
+
+  box.SetItemIndex(0);
+  QCOMPARE(changes.runs, 0);
+  QCOMPARE(box.Text(), Cp932("毎日"));
+
+  // Typed text that is no word leaves the selected item in force.
+  box.lineEdit()->clear();
+  TypeText(box.lineEdit(), QStringLiteral("火"));
+  QCOMPARE(box.Text(), Cp932("火"));
+  QCOMPARE(box.ItemIndex(), 0);
+  QCOMPARE(changes.runs, 1);
+  // The word, once whole, selects its item.
+  TypeText(box.lineEdit(), QStringLiteral("曜"));
+  QCOMPARE(box.Text(), Cp932("火曜"));
+  QCOMPARE(box.ItemIndex(), 2);
+  QCOMPARE(box.currentIndex(), 2);
+  QCOMPARE(box.lineEdit()->text(), QStringLiteral("火曜"));
+  QCOMPARE(changes.runs, 2);
+  // One more character makes it no word again: the item stays.
+  TypeText(box.lineEdit(), QStringLiteral("日"));
+  QCOMPARE(box.Text(), Cp932("火曜日"));
+  QCOMPARE(box.ItemIndex(), 2);
+  QCOMPARE(changes.runs, 3);
+  // Enter does not change anything either.
+  QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+  QCOMPARE(box.Text(), Cp932("火曜日"));
+  QCOMPARE(box.ItemIndex(), 2);
+  QCOMPARE(changes.runs, 3);
+}
+
+void ControlsTest::comboBoxUserPicksAndProgramSets() {
+  ComboBox box(nullptr);
+  box.SetItems(Words());
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  box.SetItemIndex(0);
+  int runs = 0;
+  int indexSeen = -2;
+  Bytes textSeen;
+  box.OnChange = [&] {
+    ++runs;
+    indexSeen = box.ItemIndex();
+    textSeen = box.Text();
+  };
+
+  // The program's text: shown, no handler, the item unchanged.
+  box.SetText(Cp932("木曜"));
+  QCOMPARE(box.lineEdit()->text(), QStringLiteral("木曜"));
+  QCOMPARE(box.ItemIndex(), 0);
+  box.SetItemIndex(6);
+  QCOMPARE(box.Text(), Cp932("土曜"));
+  QCOMPARE(box.lineEdit()->text(), QStringLiteral("土曜"));
+  QCOMPARE(runs, 0);
+
+  // The user picks with the keyboard...
+  QTest::keyClick(&box, Qt::Key_Down);
+  QCOMPARE(runs, 1);
+  QCOMPARE(indexSeen, 7);
+  QCOMPARE(textSeen, Cp932("日曜"));
+
+  // ...and from the dropped list.
+  box.showPopup();
+  QAbstractItemView *list = box.view();
+  QTRY_VERIFY(list->isVisible());
+  const QRect row = list->visualRect(list->model()->index(2, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  QCOMPARE(runs, 2);
+  QCOMPARE(indexSeen, 2);
+  QCOMPARE(textSeen, Cp932("火曜"));
+  QCOMPARE(box.lineEdit()->text(), QStringLiteral("火曜"));
+
+  QCOMPARE(box.ItemText(5), Cp932("金曜"));
+  try {
+    box.ItemText(8);
+    QFAIL("no error for item 8");
+  } catch (const platform::Error &e) {
+    QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています"));
+  }
+}
+
+void ControlsTest::comboBoxRefusesTextCp932CannotHold() {
+  ComboBox box(nullptr);
+  box.SetItems(Words());
+  box.SetItemIndex(1);
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  Count changes;
+  box.OnChange = changes();
+  BoxSeen seen;
+  ModalHelper helper(ReadAndPress(seen, OkText()));
+  TypeText(box.lineEdit(), QStringLiteral("😀"));
+  QVERIFY(helper.Answered());
+  QVERIFY(seen.text.startsWith(QStringLiteral("「😀」")));
+  QCOMPARE(box.Text(), Cp932("月曜"));
+  QCOMPARE(box.lineEdit()->text(), QStringLiteral("月曜"));
+  QCOMPARE(box.ItemIndex(), 1);
+  QCOMPARE(changes.runs, 0);
+}
+
+void ControlsTest::scrollBarSetPosition_data() {
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("asked");
+  QTest::addColumn<int>("position");
+  QTest::addColumn<int>("runs");
+  QTest::newRow("moves") << 0 << 5 << 5 << 1;
+  QTest::newRow("same place") << 5 << 5 << 5 << 0;
+  QTest::newRow("clamped above") << 5 << 30 << 23 << 1;
+  QTest::newRow("clamped to where it is") << 23 << 99 << 23 << 0;
+  QTest::newRow("clamped below") << 3 << -5 << 0 << 1;
+  QTest::newRow("clamped below at top") << 0 << -1 << 0 << 0;
+}
+
+void ControlsTest::scrollBarSetPosition() {
+  QFETCH(int, from);
+  QFETCH(int, asked);
+  QFETCH(int, position);
+  QFETCH(int, runs);
+  ScrollBar bar(nullptr, 0, 23);
+  QCOMPARE(bar.Position(), 0);
+  QCOMPARE(bar.orientation(), Qt::Vertical);
+  bar.SetPosition(from);
+  Count changes;
+  int seen = -1;
+  bar.OnChange = [&] {
+    ++changes.runs;
+    seen = bar.Position();
+  };
+  bar.SetPosition(asked);
+  QCOMPARE(bar.Position(), position);
+  QCOMPARE(changes.runs, runs);
+  if (runs > 0)
+    QCOMPARE(seen, position);
+}
+
+void ControlsTest::scrollBarUserSteps() {
+  QWidget window;
+  window.resize(100, 100);
+  ScrollBar *bar = new ScrollBar(&window, 0, 59);
+  Place(bar, "ScrollBar_mm", 10, 10, 15, 60);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QCOMPARE(bar->singleStep(), 1);
+  QCOMPARE(bar->pageStep(), 1);
+  std::vector<int> seen;
+  bar->OnChange = [&] { seen.push_back(bar->Position()); };
+
+  // At the top the up arrow does nothing.
+  bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  QVERIFY(seen.empty());
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QCOMPARE(seen, (std::vector<int>{1, 2}));
+
+  // The arrows themselves, with the mouse: up is toward position 0.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(7, 3));
+  QCOMPARE(seen, (std::vector<int>{1, 2, 1}));
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(7, 57));
+  QCOMPARE(seen, (std::vector<int>{1, 2, 1, 2}));
+
+  // And with the keyboard once the bar has the focus.
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_Up);
+  QCOMPARE(seen.back(), 1);
+  QTest::keyClick(bar, Qt::Key_Down);
+  QCOMPARE(seen.back(), 2);
+
+  // At the bottom the down arrow does nothing.
+  bar->SetPosition(59);
+  seen.clear();
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(7, 57));
+  QVERIFY(seen.empty());
+}
+
+void ControlsTest::listBoxAddKeepsByteOrder_data() {
+  QTest::addColumn<QList<QByteArray>>("added");
+  QTest::addColumn<QList<int>>("indexes");
+  QTest::addColumn<QList<QByteArray>>("lines");
+  QTest::newRow("empty lines first, dates in order")
+      << QList<QByteArray>{"26/12/15", "", "26/01/02", ""} << QList<int>{0, 0, 1, 0}
+      << QList<QByteArray>{"", "", "26/01/02", "26/12/15"};
+  QTest::newRow("blanks before digits")
+      << QList<QByteArray>{"26/12/15", "  /  /  ", "2 /  /  "} << QList<int>{0, 0, 1}
+      << QList<QByteArray>{"  /  /  ", "2 /  /  ", "26/12/15"};
+  // Bytes compare unsigned: CP932 lead bytes sort after every ASCII byte.
+  QTest::newRow("high bytes last")
+      << QList<QByteArray>{"\x93\xfa", "z", "\x81\x40", "A"} << QList<int>{0, 0, 1, 0}
+      << QList<QByteArray>{"A", "z", "\x81\x40", "\x93\xfa"};
+  QTest::newRow("prefix first") << QList<QByteArray>{"abc", "ab", "abd"} << QList<int>{0, 0, 2}
+                                << QList<QByteArray>{"ab", "abc", "abd"};
+}
+
+void ControlsTest::listBoxAddKeepsByteOrder() {
+  QFETCH(QList<QByteArray>, added);
+  QFETCH(QList<int>, indexes);
+  QFETCH(QList<QByteArray>, lines);
+  ListBox list(nullptr);
+  QList<int> got;
+  for (const QByteArray &line : added)
+    got.append(list.Add(line.toStdString()));
+  QCOMPARE(got, indexes);
+  QCOMPARE(list.Count(), int(lines.size()));
+  QCOMPARE(list.count(), int(lines.size()));
+  for (int i = 0; i < lines.size(); ++i) {
+    QCOMPARE(QByteArray::fromStdString(list.Line(i)), lines[i]);
+    QCOMPARE(list.item(i)->text(), QString::fromStdString(platform::Cp932ToUtf8(list.Line(i))));
+  }
+  // Reading a file's lines gives the same order.
+  ListBox loaded(nullptr);
+  std::vector<Bytes> raw;
+  for (const QByteArray &line : added)
+    raw.push_back(line.toStdString());
+  loaded.SetLines(raw);
+  QCOMPARE(loaded.Lines(), list.Lines());
+  QCOMPARE(loaded.ItemIndex(), -1);
+}
+
+void ControlsTest::listBoxIndexOutOfRange() {
+  ListBox list(nullptr);
+  list.SetLines({"b", "a"});
+  QCOMPARE(list.Line(0), Bytes("a"));
+  const auto message = [](const std::function<void()> &operation) {
+    try {
+      operation();
+    } catch (const platform::Error &e) {
+      return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("(no error)");
+  };
+  const QString expected = QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています");
+  QCOMPARE(message([&] { list.Line(-1); }), expected);
+  QCOMPARE(message([&] { list.Line(2); }), expected);
+  QCOMPARE(message([&] { list.Line(list.ItemIndex()); }), expected);
+  QCOMPARE(message([&] { list.Delete(2); }), expected);
+  QCOMPARE(list.Count(), 2);
+}
+
+void ControlsTest::listBoxProgramSelectionRunsNothing() {
+  ListBox list(nullptr);
+  list.resize(200, 200);
+  list.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&list));
+  Count clicks;
+  list.OnClick = clicks();
+  list.SetLines({"c", "a", "b"});
+  list.SetItemIndex(1);
+  QCOMPARE(list.ItemIndex(), 1);
+  QVERIFY(list.item(1)->isSelected());
+  list.SetItemIndex(2);
+  list.Add("0");
+  list.Delete(0);
+  list.SetItemIndex(-1);
+  QCOMPARE(list.ItemIndex(), -1);
+  QCOMPARE(list.selectedItems().size(), 0);
+  list.SetItemIndex(7);
+  QCOMPARE(list.ItemIndex(), -1);
+  list.SetLines({"x"});
+  QCOMPARE(clicks.runs, 0);
+}
+
+void ControlsTest::listBoxUserSelectionRunsOnClick() {
+  ListBox list(nullptr);
+  list.resize(200, 200);
+  list.SetLines({"a", "b", "c", "d"});
+  list.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&list));
+  std::vector<Bytes> seen;
+  list.OnClick = [&] { seen.push_back(list.Line(list.ItemIndex())); };
+
+  // The mouse: the handler reads the line just chosen.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                    list.visualItemRect(list.item(2)).center());
+  QCOMPARE(list.ItemIndex(), 2);
+  QCOMPARE(seen, (std::vector<Bytes>{"c"}));
+
+  // The arrow keys.
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_Down);
+  QCOMPARE(list.ItemIndex(), 3);
+  QTest::keyClick(&list, Qt::Key_Up);
+  QTest::keyClick(&list, Qt::Key_Up);
+  QCOMPARE(list.ItemIndex(), 1);
+  QCOMPARE(seen, (std::vector<Bytes>{"c", "d", "c", "b"}));
+  // At the first line Up moves nothing and runs nothing.
+  QTest::keyClick(&list, Qt::Key_Home);
+  QTest::keyClick(&list, Qt::Key_Up);
+  QCOMPARE(seen, (std::vector<Bytes>{"c", "d", "c", "b", "a"}));
+
+  // A Ctrl+click cannot leave the list without a selected line.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list.visualItemRect(list.item(0)).center());
+  QCOMPARE(list.ItemIndex(), 0);
+  QVERIFY(list.item(0)->isSelected());
+  // Nor can a click below the last line.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, 190));
+  QCOMPARE(list.ItemIndex(), 0);
+}
+
+void ControlsTest::listBoxAddAndDeleteKeepTheSelectedLine() {
+  ListBox list(nullptr);
+  list.SetLines({"b", "d", "f"});
+  list.SetItemIndex(1); // "d"
+  QCOMPARE(list.Add("a"), 0);
+  QCOMPARE(list.Line(list.ItemIndex()), Bytes("d"));
+  QCOMPARE(list.Add("e"), 3);
+  QCOMPARE(list.Line(list.ItemIndex()), Bytes("d"));
+  list.Delete(0);
+  QCOMPARE(list.Line(list.ItemIndex()), Bytes("d"));
+  list.Delete(3);
+  QCOMPARE(list.Line(list.ItemIndex()), Bytes("d"));
+  // Deleting the selected line leaves none selected.
+  list.Delete(list.ItemIndex());
+  QCOMPARE(list.ItemIndex(), -1);
+  QCOMPARE(list.Lines(), (std::vector<Bytes>{"b", "e"}));
+  // With nothing selected an added line is not selected either.
+  list.Add("c");
+  QCOMPARE(list.ItemIndex(), -1);
+}
+
+// ---------------------------------------------------------------- forms
+
+void ControlsTest::formShowRunsBeforeTheFormIsDrawn() {
+  ProbeForm form;
+  form.resize(100, 50);
+  QCOMPARE(form.shows, 0);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.shows, 1);
+  QVERIFY(!form.exposedAtShow);
+  // Shown again: it runs again; already shown: not.
+  form.show();
+  QCOMPARE(form.shows, 1);
+  form.hide();
+  form.show();
+  QCOMPARE(form.shows, 2);
+
+  // An error in the show handler is shown and the form is shown all the same.
+  ProbeForm failing;
+  failing.onShow = [] { throw platform::Error("ﾌｧｲﾙ SetKolvo.def は開けません"); };
+  BoxSeen seen;
+  ModalHelper helper(ReadAndPress(seen, OkText()));
+  failing.show();
+  QVERIFY(helper.Answered());
+  QCOMPARE(seen.text, QStringLiteral("ﾌｧｲﾙ SetKolvo.def は開けません."));
+  QVERIFY(failing.isVisible());
+}
+
+void ControlsTest::formCloseRules_data() {
+  QTest::addColumn<QString>("handler");
+  QTest::addColumn<bool>("closed");
+  QTest::newRow("allows") << "allow" << true;
+  QTest::newRow("refuses") << "refuse" << false;
+  QTest::newRow("raises") << "raise" << false;
+}
+
+void ControlsTest::formCloseRules() {
+  QFETCH(QString, handler);
+  QFETCH(bool, closed);
+  ProbeForm form;
+  form.onClose = [handler](bool &allow) {
+    if (handler == QLatin1String("refuse"))
+      allow = false;
+    if (handler == QLatin1String("raise"))
+      throw platform::Error("ﾌｧｲﾙ x は開けません");
+  };
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  std::unique_ptr<ModalHelper> helper;
+  BoxSeen seen;
+  if (handler == QLatin1String("raise"))
+    helper = std::make_unique<ModalHelper>(ReadAndPress(seen, OkText()));
+  QCOMPARE(form.close(), closed);
+  QCOMPARE(form.closes, 1);
+  QCOMPARE(form.isVisible(), !closed);
+  if (helper) {
+    QVERIFY(helper->Answered());
+    QCOMPARE(seen.text, QStringLiteral("ﾌｧｲﾙ x は開けません."));
+  }
+  // A refused close may be asked again, and runs the handler again.
+  if (!closed) {
+    form.onClose = nullptr;
+    QVERIFY(form.close());
+    QCOMPARE(form.closes, 2);
+  }
+}
+
+void ControlsTest::formWindowShape() {
+  Form fixed;
+  fixed.SetFixedClientSize(723, 474);
+  QCOMPARE(fixed.minimumSize(), QSize(723, 474));
+  QCOMPARE(fixed.maximumSize(), QSize(723, 474));
+  QVERIFY(fixed.isWindow());
+
+  fixed.SetTitleButtons(false);
+  const Qt::WindowFlags flags = fixed.windowFlags();
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+  fixed.SetTitleButtons(true);
+  QVERIFY(fixed.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(fixed.isWindow());
+}
+
+void ControlsTest::formCentresOnFirstShowOnly() {
+  ProbeForm form;
+  form.SetFixedClientSize(300, 200);
+  form.SetCentreOnFirstShow(true);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QCOMPARE(form.pos(),
+           QPoint(area.x() + (area.width() - 300) / 2, area.y() + (area.height() - 200) / 2));
+  form.hide();
+  form.move(10, 20);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.pos(), QPoint(10, 20));
+}
+
+void ControlsTest::showModalReturnsWhenClosedAndSurvivesRelease() {
+  // A plain modal show: the form is the modal window until it is closed.
+  ProbeForm form;
+  form.resize(120, 80);
+  QWidget *modalSeen = nullptr;
+  form.onShow = [&] {
+    QTimer::singleShot(0, &form, [&] {
+      modalSeen = QApplication::activeModalWidget();
+      form.close();
+    });
+  };
+  form.ShowModal();
+  QCOMPARE(modalSeen, &form);
+  QCOMPARE(form.closes, 1);
+  QVERIFY(!form.isVisible());
+  QCOMPARE(form.windowModality(), Qt::NonModal);
+
+  // A close that is refused keeps the modal show going.
+  ProbeForm stubborn;
+  int asked = 0;
+  stubborn.onShow = [&] { QTimer::singleShot(0, &stubborn, [&] { stubborn.close(); }); };
+  stubborn.onClose = [&](bool &allow) {
+    if (++asked == 1) {
+      allow = false;
+      QTimer::singleShot(0, &stubborn, [&] { stubborn.close(); });
+    }
+  };
+  stubborn.ShowModal();
+  QCOMPARE(asked, 2);
+
+  // A form that releases itself while it closes is freed after the show.
+  QPointer<ProbeForm> released = new ProbeForm;
+  released->onShow = [&] { QTimer::singleShot(0, released, [&] { released->close(); }); };
+  released->onClose = [&](bool &) { released->Release(); };
+  released->ShowModal();
+  QTRY_VERIFY(released.isNull());
+}
+
+void ControlsTest::askYesNoCancel_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<int>("answer");
+  QTest::newRow("はい") << "はい" << int(Answer::Yes);
+  QTest::newRow("いいえ") << "いいえ" << int(Answer::No);
+  QTest::newRow("キャンセル") << "キャンセル" << int(Answer::Cancel);
+  QTest::newRow("Enter takes the default") << "Return" << int(Answer::Yes);
+  QTest::newRow("Escape cancels") << "Escape" << int(Answer::Cancel);
+}
+
+void ControlsTest::askYesNoCancel() {
+  QFETCH(QString, how);
+  QFETCH(int, answer);
+  BoxSeen seen;
+  ModalHelper helper([&](QWidget *widget) {
+    auto *box = qobject_cast<QMessageBox *>(widget);
+    QVERIFY(box != nullptr);
+    seen.caption = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    for (QAbstractButton *b : box->buttons())
+      seen.buttons.append(b->text());
+    if (how == QLatin1String("Return"))
+      QTest::keyClick(box, Qt::Key_Return);
+    else if (how == QLatin1String("Escape"))
+      QTest::keyClick(box, Qt::Key_Escape);
+    else
+      ModalHelper::Press(how)(box);
+  });
+  const Answer got = AskYesNoCancel(nullptr, QStringLiteral("変更を保存しますか?"));
+  QVERIFY(helper.Answered());
+  QCOMPARE(int(got), answer);
+  QCOMPARE(seen.caption, Application::Instance().Title());
+  QCOMPARE(seen.text, QStringLiteral("変更を保存しますか?"));
+  QCOMPARE(seen.icon, QMessageBox::Question);
+  seen.buttons.sort();
+  QStringList expected{QStringLiteral("はい"), QStringLiteral("いいえ"),
+                       QStringLiteral("キャンセル")};
+  expected.sort();
+  QCOMPARE(seen.buttons, expected);
+}
+
+namespace {
+
+// The open dialog as the user sees it, or nothing when the box is none.
+QFileDialog *AsFileDialog(QWidget *widget) {
+  return qobject_cast<QFileDialog *>(widget);
+}
+
+const QString kFilter = QStringLiteral("実行ﾌｧｲﾙ (*.exe)|*.exe|全てのﾌｧｲﾙ (*.*)|*.*");
+
+bool MakeFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+void ControlsTest::openFileDialogFiltersAndFullName() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QVERIFY(MakeFile(dir.filePath(QStringLiteral("prog.exe"))));
+  const QString cwd = QDir::currentPath();
+
+  QStringList filters, exeFiltering, allFiltering;
+  QString selectedFilter;
+  bool native = true;
+  ModalHelper helper([&](QWidget *widget) {
+    QFileDialog *dialog = AsFileDialog(widget);
+    QVERIFY(dialog != nullptr);
+    filters = dialog->nameFilters();
+    selectedFilter = dialog->selectedNameFilter();
+    native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+    // What the folder view really filters with, for each choice.
+    if (auto *files = dialog->findChild<QFileSystemModel *>()) {
+      exeFiltering = files->nameFilters();
+      dialog->selectNameFilter(filters.at(1));
+      allFiltering = files->nameFilters();
+    }
+    // The user walks to another folder and picks a program there.
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(QStringLiteral("prog.exe"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const std::optional<Bytes> chosen =
+      OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  QVERIFY(helper.Answered());
+  QVERIFY(!native);
+  // The description shows; "*.*" filters as every file does.
+  QCOMPARE(filters, (QStringList{QStringLiteral("実行ﾌｧｲﾙ (*.exe) (*.exe)"),
+                                 QStringLiteral("全てのﾌｧｲﾙ (*.*) (*)")}));
+  QCOMPARE(selectedFilter, QStringLiteral("実行ﾌｧｲﾙ (*.exe)"));
+  QCOMPARE(exeFiltering, QStringList{QStringLiteral("*.exe")});
+  QCOMPARE(allFiltering, QStringList{QStringLiteral("*")});
+  QVERIFY(chosen.has_value());
+  QCOMPARE(QString::fromStdString(*chosen), dir.filePath(QStringLiteral("prog.exe")));
+  QCOMPARE(QDir::currentPath(), cwd);
+}
+
+void ControlsTest::openFileDialogStartsAtLastNameAndCancels() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString last = dir.filePath(QStringLiteral("last.exe"));
+  QVERIFY(MakeFile(last));
+  QString folder;
+  QStringList selected;
+  ModalHelper helper([&](QWidget *widget) {
+    QFileDialog *dialog = AsFileDialog(widget);
+    QVERIFY(dialog != nullptr);
+    folder = dialog->directory().absolutePath();
+    selected = dialog->selectedFiles();
+    dialog->reject();
+  });
+  const std::optional<Bytes> chosen =
+      OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), last.toStdString());
+  QVERIFY(helper.Answered());
+  QVERIFY(!chosen.has_value());
+  QCOMPARE(folder, QDir(dir.path()).absolutePath());
+  QCOMPARE(selected, QStringList{last});
+}
+
+void ControlsTest::openFileDialogAsksBeforeANewFile_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<QString>("result");
+  QTest::newRow("created, default extension") << "newlist"
+                                              << "はい"
+                                              << "newlist.Def";
+  QTest::newRow("created, own extension") << "run.sh"
+                                          << "はい"
+                                          << "run.sh";
+  QTest::newRow("not created") << "newlist"
+                               << "いいえ"
+                               << "";
+}
+
+void ControlsTest::openFileDialogAsksBeforeANewFile() {
+  QFETCH(QString, typed);
+  QFETCH(QString, answer);
+  QFETCH(QString, result);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QString question;
+  bool stillOpen = false;
+  ModalHelper helper([&](QWidget *widget) {
+    QFileDialog *dialog = AsFileDialog(widget);
+    QVERIFY(dialog != nullptr);
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(typed);
+    {
+      ModalHelper ask([&](QWidget *box) {
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+          question = message->text();
+        ModalHelper::Press(answer)(box);
+      });
+      QMetaObject::invokeMethod(dialog, "accept");
+    }
+    stillOpen = dialog->isVisible();
+    if (stillOpen)
+      dialog->reject();
+  });
+  const std::optional<Bytes> chosen =
+      OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  QVERIFY(helper.Answered());
+  QVERIFY(question.contains(QStringLiteral("作成しますか")));
+  if (result.isEmpty()) {
+    QVERIFY(stillOpen);
+    QVERIFY(!chosen.has_value());
+  } else {
+    QVERIFY(question.contains(result));
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(*chosen), dir.filePath(result));
+  }
+  // Only the name is handed back: the dialog creates nothing.
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+void ControlsTest::openFileDialogRefusesNameCp932CannotHold() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QVERIFY(MakeFile(dir.filePath(QStringLiteral("😀.exe"))));
+  ModalHelper helper([&](QWidget *widget) {
+    QFileDialog *dialog = AsFileDialog(widget);
+    QVERIFY(dialog != nullptr);
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(QStringLiteral("😀.exe"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  QString message;
+  try {
+    OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  } catch (const platform::Error &e) {
+    message = QString::fromUtf8(e.what());
+  }
+  QVERIFY(helper.Answered());
+  QCOMPARE(message, QStringLiteral("「😀」はこのファイルの文字コード (シフトJIS) で表せません"));
+}
+
+// ---------------------------------------------------------------- message loop
+
+void ControlsTest::runEndsWhenMainFormClosesAndDestroysForms() {
+  Application &app = Application::Instance();
+  ProbeForm *mainForm = nullptr;
+  ProbeForm *hidden = nullptr;
+  app.CreateForm(mainForm);
+  app.CreateForm(hidden);
+  QVERIFY(mainForm != nullptr && hidden != nullptr);
+  QVERIFY(!mainForm->isVisible());
+  QPointer<ProbeForm> mainAlive(mainForm), hiddenAlive(hidden);
+
+  // Closing the main form before the loop runs ends nothing, and leaves the
+  // modal boxes working.
+  mainForm->show();
+  QVERIFY(mainForm->close());
+  {
+    ModalHelper helper(ModalHelper::Press(OkText()));
+    Application::Instance().ShowError("x");
+    QVERIFY(helper.Answered());
+  }
+
+  int mainShows = 0, mainCloses = 0, hiddenCloses = 0;
+  bool exposedAtShow = true;
+  mainForm->onShow = [&] {
+    ++mainShows;
+    exposedAtShow = mainForm->windowHandle() != nullptr && mainForm->windowHandle()->isExposed();
+    QTimer::singleShot(0, mainForm, [&] { mainForm->close(); });
+  };
+  // The first close is refused: the loop must go on until one is accepted.
+  mainForm->onClose = [&](bool &allow) {
+    if (++mainCloses == 1) {
+      allow = false;
+      QTimer::singleShot(0, mainForm, [&] { mainForm->close(); });
+    }
+  };
+  hidden->onClose = [&](bool &) { ++hiddenCloses; };
+
+  QCOMPARE(app.Run(), 0);
+  QCOMPARE(mainShows, 1);
+  QVERIFY(!exposedAtShow);
+  QCOMPARE(mainCloses, 2);
+  // The hidden form neither kept the loop alive nor was asked to close.
+  QCOMPARE(hiddenCloses, 0);
+  QVERIFY(mainAlive.isNull());
+  QVERIFY(hiddenAlive.isNull());
+}
+
+int main(int argc, char **argv) {
+  // Asked by offscreenWhenThereIsNoDisplay: which platform would start-up pick?
+  if (argc > 1 && std::strcmp(argv[1], "--platform-name") == 0) {
+    Application app(argc, argv);
+    std::printf("%s\n", qPrintable(QGuiApplication::platformName()));
+    return 0;
+  }
+  Application app(argc, argv);
+  ControlsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_controls.moc"

@@ -1,0 +1,415 @@
+// The schedule editor driven as a user drives it: clicks, keys, spin arrows.
+#include "EditorFixture.h"
+#include "ModalHelper.h"
+#include "platform/ui/Application.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class EditorTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString defPath_;
+  TForm_Timer2 *editor_ = nullptr;
+
+  // Opens a fresh editor on the given file content (or on no file at all).
+  void Open(const Bytes *content) {
+    if (content != nullptr)
+      WriteAll(defPath_, *content);
+    else
+      QFile::remove(defPath_);
+    editor_ = new TForm_Timer2();
+    Form_Timer2 = editor_;
+    editor_->PR_FName = defPath_.toStdString();
+    editor_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor_));
+  }
+  void Open(const Bytes &content) { Open(&content); }
+
+  // Selects a row as the user does, with the mouse.
+  void ClickRow(int row) {
+    ListBox *list = editor_->ListBox_Timer;
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
+  std::vector<Bytes> Sorted(std::vector<Bytes> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  using ListBox = platform::ui::ListBox;
+
+private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    defPath_ = dir_.filePath(QStringLiteral("SetKolvo.def"));
+    DefFile = defPath_.toStdString();
+  }
+
+  void cleanup() {
+    if (editor_ != nullptr) {
+      editor_->hide();
+      delete editor_;
+    }
+    editor_ = nullptr;
+    QFile::setPermissions(defPath_, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(defPath_);
+  }
+
+  void opensWithSortedLinesAndResetFields() {
+    const Bytes b = Line("26/12/20", "26/12/31", "09:30", "月曜", "/bin/b");
+    const Bytes a = Line("26/01/01", "26/12/31", "23:59", "毎日", "/bin/a");
+    Open(b + "\r\n" + a + "\r\n\r\n");
+    ListBox *list = editor_->ListBox_Timer;
+    QCOMPARE(list->Lines(), (std::vector<Bytes>{"", a, b}));
+    QCOMPARE(list->ItemIndex(), -1);
+    QCOMPARE(editor_->MaskEdit_From->Text(), Today());
+    QCOMPARE(editor_->MaskEdit_To->Text(), Today());
+    const platform::DateTime now = platform::LocalNow();
+    QCOMPARE(editor_->Edit_hh->Text(), platform::Format2(now.hour));
+    QCOMPARE(editor_->ScrollBar_hh->Position(), 23 - now.hour);
+    QCOMPARE(editor_->ScrollBar_mm->Position(), 59 - std::stoi(editor_->Edit_mm->Text()));
+    QCOMPARE(editor_->ComboBox_Week->ItemIndex(), 0);
+    QCOMPARE(editor_->ComboBox_Week->Text(), Cp932("毎日"));
+    QCOMPARE(editor_->Edit_Fname->Text(), Bytes());
+    QCOMPARE(editor_->Loading, 0);
+  }
+
+  void selectingFillsFieldsAndChangesNothing() {
+    const Bytes a = Line("26/01/01", "26/06/30", "07:05", "金曜", "/opt/run me.sh");
+    const Bytes b = Line("26/07/01", "26/12/31", "18:45", "日曜", "/bin/true");
+    Open(a + "\r\n" + b + "\r\n");
+    ClickRow(1);
+    QCOMPARE(editor_->ListBox_Timer->ItemIndex(), 1);
+    QCOMPARE(editor_->MaskEdit_From->Text(), Bytes("26/07/01"));
+    QCOMPARE(editor_->MaskEdit_To->Text(), Bytes("26/12/31"));
+    QCOMPARE(editor_->Edit_hh->Text(), Bytes("18"));
+    QCOMPARE(editor_->Edit_mm->Text(), Bytes("45"));
+    QCOMPARE(editor_->ScrollBar_hh->Position(), 5);
+    QCOMPARE(editor_->ComboBox_Week->ItemIndex(), 7);
+    QCOMPARE(editor_->Edit_Fname->Text(), Bytes("/bin/true"));
+    // Moving on to the other line with the keyboard loses nothing either.
+    QTest::keyClick(editor_->ListBox_Timer, Qt::Key_Up);
+    QCOMPARE(editor_->ListBox_Timer->ItemIndex(), 0);
+    QCOMPARE(editor_->Edit_Fname->Text(), Bytes("/opt/run me.sh"));
+    QCOMPARE(editor_->ComboBox_Week->ItemIndex(), 5);
+    QCOMPARE(editor_->ListBox_Timer->Lines(), (std::vector<Bytes>{a, b}));
+  }
+
+  void typingWithNoLineSelectedAddsExactlyOneLine() {
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    Open(a + "\r\n");
+    editor_->MaskEdit_From->setFocus();
+    editor_->MaskEdit_From->setCursorPosition(0);
+    QTest::keyClicks(editor_->MaskEdit_From, "01");
+    ListBox *list = editor_->ListBox_Timer;
+    QCOMPARE(list->Count(), 2);
+    const Bytes added = list->Line(list->ItemIndex());
+    QCOMPARE(added.substr(0, 8), "01" + Today().substr(2));
+    QCOMPARE(editor_->MaskEdit_From->Text(), added.substr(0, 8));
+  }
+
+  void changedLineMovesToItsSortPlaceAndStaysSelected() {
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    const Bytes b = Line("26/05/01", "26/12/31", "12:00", "毎日", "/bin/b");
+    Open(a + "\r\n" + b + "\r\n");
+    ClickRow(0);
+    editor_->MaskEdit_From->setFocus();
+    editor_->MaskEdit_From->setCursorPosition(3);
+    QTest::keyClicks(editor_->MaskEdit_From, "09");
+    ListBox *list = editor_->ListBox_Timer;
+    const Bytes moved = Line("26/09/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    QCOMPARE(list->Lines(), (std::vector<Bytes>{b, moved}));
+    QCOMPARE(list->ItemIndex(), 1);
+  }
+
+  void weekdayChoiceWritesTheItemsWord() {
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    Open(a + "\r\n");
+    ClickRow(0);
+    platform::ui::ComboBox *box = editor_->ComboBox_Week;
+    box->setCurrentIndex(2);
+    emit box->activated(2);
+    QCOMPARE(editor_->ListBox_Timer->Line(0), Line("26/01/01", "26/12/31", "12:00", "火曜", "/bin/a"));
+    // Typing a text that is no word leaves the chosen word in the line.
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "xx");
+    QCOMPARE(editor_->ListBox_Timer->Line(0), Line("26/01/01", "26/12/31", "12:00", "火曜", "/bin/a"));
+  }
+
+  void spinBarsMoveTheTimeAndStopAtTheirEnds_data() {
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<bool>("hour");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("expected");
+    const int up = QAbstractSlider::SliderSingleStepSub;
+    const int down = QAbstractSlider::SliderSingleStepAdd;
+    QTest::newRow("hour up") << "10:30" << true << up << "11:30";
+    QTest::newRow("hour down") << "10:30" << true << down << "09:30";
+    QTest::newRow("minute up") << "10:30" << false << up << "10:31";
+    QTest::newRow("hour up at 23") << "23:30" << true << up << "23:30";
+    QTest::newRow("hour down at 00") << "00:30" << true << down << "00:30";
+    QTest::newRow("minute up at 59") << "10:59" << false << up << "10:59";
+    QTest::newRow("minute down at 00") << "10:00" << false << down << "10:00";
+  }
+
+  void spinBarsMoveTheTimeAndStopAtTheirEnds() {
+    QFETCH(QString, time);
+    QFETCH(bool, hour);
+    QFETCH(int, action);
+    QFETCH(QString, expected);
+    const Bytes line = Line("26/01/01", "26/12/31", time.toStdString(), "毎日", "/bin/a");
+    Open(line + "\r\n");
+    ClickRow(0);
+    QScrollBar *bar = hour ? editor_->ScrollBar_hh : editor_->ScrollBar_mm;
+    bar->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
+    QCOMPARE(editor_->ListBox_Timer->Count(), 1);
+    QCOMPARE(editor_->ListBox_Timer->Line(0),
+             Line("26/01/01", "26/12/31", expected.toStdString(), "毎日", "/bin/a"));
+    QCOMPARE(editor_->ListBox_Timer->ItemIndex(), 0);
+  }
+
+  void hourBytesOutOfRangeShowAsTheBarsEnd() {
+    const Bytes odd = Line("26/01/01", "26/12/31", "99:05", "毎日", "/bin/a");
+    Open(odd + "\r\n");
+    ClickRow(0);
+    // The bar stood at the current hour; 99 moves it to its top, shown as 23.
+    if (platform::LocalNow().hour != 23) {
+      QCOMPARE(editor_->Edit_hh->Text(), Bytes("23"));
+      QCOMPARE(editor_->ScrollBar_hh->Position(), 0);
+    }
+    // The line itself keeps its bytes until a field change recomposes it.
+    QCOMPARE(editor_->ListBox_Timer->Line(0), odd);
+  }
+
+  void unreadableTimeBytesShowTheConversionError() {
+    const Bytes odd = Line("26/01/01", "26/12/31", "ab:05", "毎日", "/bin/a");
+    Open(odd + "\r\n");
+    ModalHelper box([](QWidget *w) {
+      auto *mb = qobject_cast<QMessageBox *>(w);
+      QVERIFY(mb != nullptr);
+      QCOMPARE(mb->text(), QStringLiteral("'ab' は整数ではありません."));
+      mb->close();
+    });
+    ClickRow(0);
+    QVERIFY(box.Wait());
+    // The filling went on past the failing field.
+    QCOMPARE(editor_->Edit_hh->Text(), Bytes("ab"));
+    QCOMPARE(editor_->Edit_Fname->Text(), Bytes("/bin/a"));
+    QCOMPARE(editor_->Loading, 0);
+  }
+
+  void saveWritesListOrderWithCrLfAndResets() {
+    const Bytes b = Line("26/05/01", "26/12/31", "12:00", "毎日", "/bin/b");
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "");
+    Open(b + "\n" + a + "\r");
+    ClickRow(0);
+    QTest::mouseClick(editor_->BitBtn_Save, Qt::LeftButton);
+    QCOMPARE(ReadAll(defPath_), a + "\r\n" + b + "\r\n");
+    QCOMPARE(editor_->ListBox_Timer->ItemIndex(), -1);
+    QCOMPARE(editor_->Edit_Fname->Text(), Bytes());
+    QCOMPARE(editor_->MaskEdit_From->Text(), Today());
+    // The clock's table follows the file.
+    QCOMPARE(Form_Timer1->Schedule.Table.NextIndex, 3);
+  }
+
+  void saveKeepsUntouchedBytesAndLongLines() {
+    const Bytes odd = std::string("\x81\xff\x1a junk", 8);
+    const Bytes longLine = Line("26/01/01", "26/12/31", "12:00", "毎日", std::string(5000, 'x'));
+    Open(odd + "\r\n" + longLine + "\r\n");
+    QTest::mouseClick(editor_->BitBtn_Save, Qt::LeftButton);
+    QCOMPARE(ReadAll(defPath_), longLine + "\r\n" + odd + "\r\n");
+  }
+
+  void addWithNoChangesSavesThenAddsTodaysLine() {
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    Open(a + "\n");
+    QTest::mouseClick(editor_->BitBtn_New, Qt::LeftButton);
+    QCOMPARE(ReadAll(defPath_), a + "\r\n");
+    ListBox *list = editor_->ListBox_Timer;
+    QCOMPARE(list->Count(), 2);
+    const Bytes added = list->Line(list->ItemIndex());
+    QCOMPARE(added.substr(0, 20), Today() + "  " + Today() + "  ");
+    QCOMPARE(added.substr(25), "  " + Cp932("毎日") + "        ");
+  }
+
+  void deleteRemovesTheSelectedLineOrJustSaves() {
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    const Bytes b = Line("26/05/01", "26/12/31", "12:00", "毎日", "/bin/b");
+    Open(a + "\r\n" + b);
+    QTest::mouseClick(editor_->BitBtn_Del, Qt::LeftButton);
+    QCOMPARE(ReadAll(defPath_), a + "\r\n" + b + "\r\n");
+    ClickRow(0);
+    QTest::mouseClick(editor_->BitBtn_Del, Qt::LeftButton);
+    QCOMPARE(ReadAll(defPath_), b + "\r\n");
+    QCOMPARE(editor_->ListBox_Timer->Lines(), (std::vector<Bytes>{b}));
+  }
+
+  void saveThatCannotCreateTheFileKeepsEverything() {
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    Open(a + "\r\n");
+    ClickRow(0);
+    QTest::keyClicks(editor_->Edit_Fname, "x");
+    // A folder that does not exist stands for a file that cannot be made.
+    const QString missing = dir_.filePath(QStringLiteral("gone/SetKolvo.def"));
+    editor_->PR_FName = missing.toStdString();
+    ModalHelper box([&](QWidget *w) {
+      auto *mb = qobject_cast<QMessageBox *>(w);
+      QVERIFY(mb != nullptr);
+      QCOMPARE(mb->text(), QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(missing));
+      mb->close();
+    });
+    QTest::mouseClick(editor_->BitBtn_New, Qt::LeftButton);
+    QVERIFY(box.Answered());
+    // No line was added and the edit is still there.
+    QCOMPARE(editor_->ListBox_Timer->Lines(),
+             (std::vector<Bytes>{Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ax")}));
+    QCOMPARE(ReadAll(defPath_), a + "\r\n");
+  }
+
+  void saveOnAReadOnlyFileRefusesAndKeepsIt() {
+    if (geteuid() == 0)
+      QSKIP("root may write any file");
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    Open(a + "\r\n");
+    QFile::setPermissions(defPath_, QFile::ReadOwner);
+    ModalHelper box(ModalHelper::Press(QStringLiteral("OK")));
+    QTest::mouseClick(editor_->BitBtn_Del, Qt::LeftButton);
+    QVERIFY(box.Answered());
+    QCOMPARE(ReadAll(defPath_), a + "\r\n");
+  }
+
+  void saveOnAFullDiskKeepsTheOldFile() {
+    if (geteuid() != 0)
+      QSKIP("mounting a small file system needs root");
+    QTemporaryDir mnt;
+    if (mount("plandrel-test", mnt.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+      QSKIP("no tmpfs mount here");
+    const QString path = mnt.filePath(QStringLiteral("SetKolvo.def"));
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    WriteAll(path, a + "\r\n");
+    defPath_ = path;
+    editor_ = new TForm_Timer2();
+    Form_Timer2 = editor_;
+    editor_->PR_FName = path.toStdString();
+    editor_->show();
+    // Far more lines than the small disk can hold.
+    for (int i = 0; i < 40; ++i)
+      editor_->ListBox_Timer->Add(Line("26/01/01", "26/12/31", "12:00", "毎日", std::string(4000, 'a' + i % 26)));
+    ModalHelper box([](QWidget *w) {
+      auto *mb = qobject_cast<QMessageBox *>(w);
+      QVERIFY(mb != nullptr);
+      QCOMPARE(mb->text(), QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ."));
+      mb->close();
+    });
+    QTest::mouseClick(editor_->BitBtn_Save, Qt::LeftButton);
+    QVERIFY(box.Answered());
+    QCOMPARE(ReadAll(path), a + "\r\n");
+    QCOMPARE(QDir(mnt.path()).entryList(QDir::Files), QStringList{QStringLiteral("SetKolvo.def")});
+    editor_->hide();
+    delete editor_;
+    editor_ = nullptr;
+    umount(mnt.path().toLocal8Bit().constData());
+  }
+
+  void openingWithoutAFileShowsTheOpenError() {
+    ModalHelper box([&](QWidget *w) {
+      auto *mb = qobject_cast<QMessageBox *>(w);
+      QVERIFY(mb != nullptr);
+      QCOMPARE(mb->text(), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(defPath_));
+      mb->close();
+    });
+    Open(nullptr);
+    QVERIFY(box.Wait());
+    QCOMPARE(editor_->ListBox_Timer->Count(), 0);
+    QCOMPARE(editor_->Loading, 0);
+  }
+
+  void closingWithUnsavedChangesAsks_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("yes") << "はい" << true << true;
+    QTest::newRow("no") << "いいえ" << true << false;
+    QTest::newRow("cancel") << "キャンセル" << false << false;
+  }
+
+  void closingWithUnsavedChangesAsks() {
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    Open(a + "\r\n");
+    ClickRow(0);
+    QTest::keyClicks(editor_->Edit_Fname, "b");
+    QPointer<TForm_Timer2> editor = editor_;
+    ModalHelper box([&](QWidget *w) {
+      auto *mb = qobject_cast<QMessageBox *>(w);
+      QVERIFY(mb != nullptr);
+      QCOMPARE(mb->text(), QStringLiteral("変更を保存しますか?"));
+      ModalHelper::Press(answer)(w);
+    });
+    QTest::mouseClick(editor_->BitBtn_NG, Qt::LeftButton);
+    QVERIFY(box.Answered());
+    QCOMPARE(ReadAll(defPath_), saved ? Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ab") + "\r\n"
+                                      : a + "\r\n");
+    if (closed) {
+      QTRY_VERIFY(editor.isNull()); // released once closed
+      QCOMPARE(Form_Timer2, nullptr);
+      editor_ = nullptr;
+    } else {
+      QVERIFY(editor_->isVisible());
+    }
+  }
+
+  void closingWithNothingUnsavedReloadsTheClock() {
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    Open(a + "\r\n");
+    Form_Timer1->Schedule.Table.NextIndex = 1;
+    QPointer<TForm_Timer2> editor = editor_;
+    NoModalGuard none;
+    editor_->close();
+    QTRY_VERIFY(editor.isNull());
+    editor_ = nullptr;
+    QCOMPARE(none.Count(), 0);
+    QCOMPARE(Form_Timer1->Schedule.Table.NextIndex, 2);
+  }
+
+  void browseSetsTheChosenNameAndKeepsTheDirectory() {
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    Open(a + "\r\n");
+    ClickRow(0);
+    const QString program = dir_.filePath(QStringLiteral("job.sh"));
+    WriteAll(program, "#!/bin/sh\n");
+    const QString before = QDir::currentPath();
+    ModalHelper dialog([&](QWidget *w) {
+      auto *fd = qobject_cast<QFileDialog *>(w);
+      QVERIFY(fd != nullptr);
+      fd->setDirectory(dir_.path());
+      fd->selectFile(program);
+      QMetaObject::invokeMethod(fd, "accept");
+    });
+    QTest::mouseClick(editor_->BitBtn_Files, Qt::LeftButton);
+    QVERIFY(dialog.Answered());
+    QCOMPARE(editor_->Edit_Fname->Text(), program.toStdString());
+    QCOMPARE(editor_->ListBox_Timer->Line(0),
+             Line("26/01/01", "26/12/31", "12:00", "毎日", program.toStdString()));
+    QCOMPARE(QDir::currentPath(), before);
+  }
+};
+
+int main(int argc, char **argv) {
+  platform::ui::Application app(argc, argv);
+  app.CreateForm(Form_Timer1);
+  EditorTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_editor.moc"

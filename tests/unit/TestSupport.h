@@ -1,0 +1,126 @@
+#pragma once
+// Small helpers shared by the unit tests: a scratch folder, whole-file
+// access, and running a piece of code in a child process (optionally as an
+// unprivileged user, since root may read and write everything).
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+class TempDir {
+public:
+  TempDir() {
+    const char *base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/plandrel-test-XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    // Make every folder writable again so that removal cannot be refused.
+    ::chmod(path_.c_str(), 0700);
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_directory(ec) && !it->is_symlink(ec))
+        ::chmod(it->path().c_str(), 0700);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+
+  const std::string &path() const { return path_; }
+  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+  std::string path_;
+};
+
+inline void WriteFile(const std::string &path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out)
+    throw std::runtime_error("cannot write " + path);
+}
+
+inline std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The user the tests become when they need ordinary permission checks.
+inline constexpr uid_t kNobody = 65534;
+
+// The uid a child of RunInChild(..., true) runs as.
+inline uid_t UnprivilegedUid() { return ::geteuid() == 0 ? kNobody : ::geteuid(); }
+
+// Runs fn in a forked child and returns what it returned. With
+// dropRoot, a root child first becomes the user "nobody" (uid 65534), so that
+// permission bits count; the text "cannot drop root" comes back when that
+// is impossible here.
+inline std::string RunInChild(const std::function<std::string()> &fn, bool dropRoot = false) {
+  int pipefd[2];
+  if (::pipe(pipefd) != 0)
+    throw std::runtime_error("pipe failed");
+  // Waiting needs the default SIGCHLD, whatever the code under test set.
+  struct sigaction dfl {}, old {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigaction(SIGCHLD, &dfl, &old);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipefd[0]);
+    std::string result;
+    if (dropRoot && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      result = "cannot drop root";
+    } else {
+      try {
+        result = fn();
+      } catch (const std::exception &e) {
+        result = std::string("exception: ") + e.what();
+      }
+    }
+    const char *p = result.data();
+    size_t left = result.size();
+    while (left > 0) {
+      const ssize_t n = ::write(pipefd[1], p, left);
+      if (n <= 0)
+        break;
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(pipefd[1]);
+  std::string result;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+    result.append(buf, static_cast<size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::sigaction(SIGCHLD, &old, nullptr);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "child died";
+  return result;
+}
+
+// Hands a folder to the user RunInChild(..., true) runs as.
+inline void GiveToUnprivileged(const std::string &path) {
+  if (::geteuid() == 0 && ::chown(path.c_str(), kNobody, kNobody) != 0)
+    throw std::runtime_error("chown failed: " + path);
+}
+
+} // namespace testsupport

@@ -1,0 +1,356 @@
+#include "platform/error.h"
+#include "platform/files.h"
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <climits>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace platform;
+using testsupport::ReadFile;
+using testsupport::RunInChild;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines ReadWithLoaderReader(const std::string &path) {
+  TextFileReader reader(path);
+  Lines lines;
+  while (!reader.Eof())
+    lines.push_back(reader.ReadLine());
+  return lines;
+}
+
+std::string ErrorOf(const std::function<void()> &fn) {
+  try {
+    fn();
+  } catch (const Error &e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+std::vector<std::string> FolderEntries(const std::string &dir) {
+  std::vector<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string S(const char *bytes, size_t n) { return std::string(bytes, n); }
+
+struct ReaderCase {
+  std::string name;
+  std::string bytes;
+  Lines expected;
+};
+
+TEST(TextFileReaderTest, SplitsLinesAsTheLoaderDoes) {
+  const std::string big(65535, 'x'); // its CR LF straddles the reader's buffer end
+  const std::string huge(200000, 'y');
+  const ReaderCase cases[] = {
+      {"empty file", "", {}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"lone CR", "a\rb\r", {"a", "b"}},
+      {"lone LF is an ordinary byte", "a\nb\n", {"a\nb\n"}},
+      {"NUL is an ordinary byte", S("a\0b\r\nc", 6), {S("a\0b", 3), "c"}},
+      {"CR LF at the very end adds nothing", "ab\r\n", {"ab"}},
+      {"two line ends give an empty line", "ab\r\n\r\n", {"ab", ""}},
+      {"empty line in between", "a\r\n\r\nb", {"a", "", "b"}},
+      {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+      {"LF before CR LF", "a\n\r\nb", {"a\n", "b"}},
+      {"only CR LF", "\r\n", {""}},
+      {"last line without end", "one\r\nlast", {"one", "last"}},
+      {"1A after CR LF ends the file", "ab\r\n\x1A\r\nmore\r\n", {"ab"}},
+      {"1A inside a line keeps its head", "ab\x1A" "cd\r\nef\r\n", {"ab"}},
+      {"1A first", "\x1A" "ab\r\n", {}},
+      {"CR then 1A", "ab\r\x1A", {"ab"}},
+      {"line across the buffer end", big + "\r\nz", {big, "z"}},
+      {"line longer than the buffer", huge + "\r\n", {huge}},
+  };
+  TempDir dir;
+  for (const auto &c : cases) {
+    const std::string path = dir / "f.def";
+    WriteFile(path, c.bytes);
+    EXPECT_EQ(ReadWithLoaderReader(path), c.expected) << c.name;
+  }
+}
+
+TEST(TextFileReaderTest, OpenErrorsNameTheirCause) {
+  TempDir dir;
+  WriteFile(dir / "plain", "x\r\n");
+  ::mkdir((dir / "folder").c_str(), 0755);
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {dir / "missing.def", "ﾌｧｲﾙが見つかりません"},
+      {dir / "plain/SetKolvo.def", "不正なﾌｧｲﾙ名です"},
+      {dir / std::string(300, 'n'), "不正なﾌｧｲﾙ名です"},
+      {dir / "folder", "I/O ｴﾗｰ (21)"}, // opened, but a folder cannot be read
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ErrorOf([&] { ReadWithLoaderReader(c.path); }), c.expected) << c.path;
+}
+
+TEST(TextFileReaderTest, UnreadableFileIsAccessDenied) {
+  TempDir dir;
+  testsupport::GiveToUnprivileged(dir.path());
+  const std::string path = dir / "SetKolvo.def";
+  const std::string result = RunInChild(
+      [&] {
+        WriteFile(path, "x\r\n");
+        ::chmod(path.c_str(), 0);
+        return ErrorOf([&] { ReadWithLoaderReader(path); });
+      },
+      /*dropRoot=*/true);
+  if (result == "cannot drop root")
+    GTEST_SKIP() << result;
+  EXPECT_EQ(result, "ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+}
+
+TEST(TextFileReaderTest, TooManyOpenFiles) {
+  TempDir dir;
+  WriteFile(dir / "SetKolvo.def", "x\r\n");
+  const std::string result = RunInChild([&] {
+    // Allow no more descriptors than are open now, whichever those are.
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(lowestFree);
+    const rlimit few{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    ::setrlimit(RLIMIT_NOFILE, &few);
+    return ErrorOf([&] { ReadWithLoaderReader(dir / "SetKolvo.def"); });
+  });
+  EXPECT_EQ(result, "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます");
+}
+
+TEST(TextFileReaderTest, DoesNotLeakItsDescriptor) {
+  TempDir dir;
+  WriteFile(dir / "f", "a\r\n");
+  const int before = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(before);
+  ReadWithLoaderReader(dir / "f");
+  EXPECT_EQ(ErrorOf([&] { ReadWithLoaderReader(dir / "missing"); }), "ﾌｧｲﾙが見つかりません");
+  const int after = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(after);
+  EXPECT_EQ(after, before);
+}
+
+TEST(LoadLinesTest, SplitsLinesAsTheEditorListDoes) {
+  const std::string big(10000, 'q');
+  const ReaderCase cases[] = {
+      {"empty file", "", {}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"lone CR", "a\rb", {"a", "b"}},
+      {"lone LF", "a\nb\n", {"a", "b"}},
+      {"empty line in between", "a\r\n\r\nb", {"a", "", "b"}},
+      {"two line ends at the end", "ab\r\n\r\n", {"ab", ""}},
+      {"LF then CR", "a\n\rb", {"a", "", "b"}},
+      {"NUL stops", S("a\0b\r\nc", 6), {"a"}},
+      {"NUL first", S("\0abc", 4), {}},
+      {"1A is a line of its own", "ab\r\n\x1A", {"ab", "\x1A"}},
+      {"1A inside a line", "a\x1A b\r\n", {"a\x1A b"}},
+      {"invalid CP932 kept", "\xFF\xFD\x80\r\n", {"\xFF\xFD\x80"}},
+      {"long line kept whole", big + "\r\nz", {big, "z"}},
+  };
+  TempDir dir;
+  for (const auto &c : cases) {
+    const std::string path = dir / "f.def";
+    WriteFile(path, c.bytes);
+    EXPECT_EQ(LoadLines(path), c.expected) << c.name;
+  }
+}
+
+TEST(LoadLinesTest, UnreadableFileCannotBeOpened) {
+  TempDir dir;
+  ::mkdir((dir / "folder").c_str(), 0755);
+  for (const std::string &path : {dir / "missing.def", dir / "folder"})
+    EXPECT_EQ(ErrorOf([&] { LoadLines(path); }), "ﾌｧｲﾙ " + path + " は開けません");
+}
+
+TEST(SaveLinesTest, WritesEveryLineWithCrLf) {
+  TempDir dir;
+  const std::string path = dir / "SetKolvo.def";
+  const Lines lines = {"24/05/01  24/12/31  10:05  \x96\x88\x93\xFA        a.sh", "",
+                       "\xFF\x1A raw", std::string(5000, 'w')};
+  SaveLines(path, lines);
+  std::string expected;
+  for (const auto &l : lines)
+    expected += l + "\r\n";
+  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(LoadLines(path), lines);
+  EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"}); // no temporary file stays
+
+  SaveLines(path, {});
+  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(ReadWithLoaderReader(path), Lines{});
+}
+
+TEST(SaveLinesTest, KeepsPermissionBits) {
+  TempDir dir;
+  const std::string path = dir / "SetKolvo.def";
+  for (const mode_t mode : {0640, 0604, 0600, 0664}) {
+    WriteFile(path, "old\r\n");
+    ::chmod(path.c_str(), mode);
+    SaveLines(path, {"new"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(ReadFile(path), "new\r\n");
+  }
+}
+
+TEST(SaveLinesTest, NewFileFollowsTheUmask) {
+  TempDir dir;
+  for (const mode_t mask : {022, 077, 002}) {
+    const std::string path = dir / ("new" + std::to_string(mask));
+    const mode_t old = ::umask(mask);
+    SaveLines(path, {"x"});
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+  }
+}
+
+TEST(SaveLinesTest, SymbolicLinkStaysALink) {
+  TempDir dir;
+  ::mkdir((dir / "real").c_str(), 0755);
+  const std::string target = dir / "real/schedule.def";
+  WriteFile(target, "old\r\n");
+  ::chmod(target.c_str(), 0640);
+  const struct {
+    std::string link, pointsTo;
+  } links[] = {{dir / "abs.def", target}, {dir / "rel.def", "real/schedule.def"}};
+  for (const auto &l : links) {
+    ASSERT_EQ(::symlink(l.pointsTo.c_str(), l.link.c_str()), 0);
+    SaveLines(l.link, {"via " + l.pointsTo});
+    struct stat st {};
+    ASSERT_EQ(::lstat(l.link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << l.link;
+    EXPECT_EQ(ReadFile(target), "via " + l.pointsTo + "\r\n");
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+  EXPECT_EQ(FolderEntries(dir / "real"), Lines{"schedule.def"});
+}
+
+TEST(SaveLinesTest, DanglingLinkCreatesItsTarget) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("made.def", (dir / "link.def").c_str()), 0);
+  SaveLines(dir / "link.def", {"a"});
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "link.def").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir / "made.def"), "a\r\n");
+}
+
+TEST(SaveLinesTest, ReadOnlyFileIsNotReplaced) {
+  TempDir dir;
+  testsupport::GiveToUnprivileged(dir.path());
+  const std::string path = dir / "SetKolvo.def";
+  const std::string result = RunInChild(
+      [&] {
+        WriteFile(path, "old\r\n");
+        ::chmod(path.c_str(), 0444);
+        return ErrorOf([&] { SaveLines(path, {"new"}); });
+      },
+      /*dropRoot=*/true);
+  if (result == "cannot drop root")
+    GTEST_SKIP() << result;
+  EXPECT_EQ(result, "ﾌｧｲﾙ " + path + " を作成できません");
+  EXPECT_EQ(ReadFile(path), "old\r\n");
+  EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"});
+}
+
+TEST(SaveLinesTest, FolderWithoutWritePermission) {
+  TempDir dir;
+  testsupport::GiveToUnprivileged(dir.path());
+  const std::string path = dir / "SetKolvo.def";
+  const std::string result = RunInChild(
+      [&] {
+        WriteFile(path, "old\r\n");
+        ::chmod(dir.path().c_str(), 0555);
+        return ErrorOf([&] { SaveLines(path, {"new"}); }) + "|" +
+               ErrorOf([&] { SaveLines(dir / "other.def", {"new"}); });
+      },
+      /*dropRoot=*/true);
+  if (result == "cannot drop root")
+    GTEST_SKIP() << result;
+  EXPECT_EQ(result, "ﾌｧｲﾙ " + path + " を作成できません|ﾌｧｲﾙ " + (dir / "other.def") +
+                        " を作成できません");
+  EXPECT_EQ(ReadFile(path), "old\r\n");
+}
+
+TEST(SaveLinesTest, WriteFailureKeepsTheOldFileWhole) {
+  TempDir dir;
+  const std::string path = dir / "SetKolvo.def";
+  WriteFile(path, "old line\r\n");
+  const std::string result = RunInChild([&] {
+    // A file size limit makes the write fail part way, as a full disk would.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    return ErrorOf([&] { SaveLines(path, Lines(100, std::string(100, 'n'))); });
+  });
+  EXPECT_EQ(result, "ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+  EXPECT_EQ(ReadFile(path), "old line\r\n");
+  EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"});
+}
+
+TEST(SaveLinesTest, FolderInPlaceOfTheFile) {
+  TempDir dir;
+  ::mkdir((dir / "SetKolvo.def").c_str(), 0755);
+  EXPECT_EQ(ErrorOf([&] { SaveLines(dir / "SetKolvo.def", {"x"}); }),
+            "ﾌｧｲﾙ " + (dir / "SetKolvo.def") + " を作成できません");
+  EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"});
+}
+
+TEST(FileExistsTest, OnlyFilesCount) {
+  TempDir dir;
+  WriteFile(dir / "file", "");
+  ::mkdir((dir / "folder").c_str(), 0755);
+  ::symlink("file", (dir / "link").c_str());
+  ::symlink("gone", (dir / "dangling").c_str());
+  EXPECT_TRUE(FileExists(dir / "file"));
+  EXPECT_TRUE(FileExists(dir / "link"));
+  EXPECT_FALSE(FileExists(dir / "folder"));
+  EXPECT_FALSE(FileExists(dir / "dangling"));
+  EXPECT_FALSE(FileExists(dir / "missing"));
+}
+
+TEST(CreateEmptyFileTest, CreatesOrEmpties) {
+  TempDir dir;
+  EXPECT_TRUE(CreateEmptyFile(dir / "new"));
+  EXPECT_TRUE(FileExists(dir / "new"));
+  EXPECT_EQ(ReadFile(dir / "new"), "");
+  WriteFile(dir / "full", "content");
+  EXPECT_TRUE(CreateEmptyFile(dir / "full"));
+  EXPECT_EQ(ReadFile(dir / "full"), "");
+  ::mkdir((dir / "folder").c_str(), 0755);
+  EXPECT_FALSE(CreateEmptyFile(dir / "folder"));
+  EXPECT_FALSE(CreateEmptyFile(dir / "missing/new"));
+}
+
+TEST(CurrentDirTest, IsTheWorkingDirectory) {
+  TempDir dir;
+  char *real = ::realpath(dir.path().c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string expected = real;
+  std::free(real);
+  const std::string saved = std::filesystem::current_path().string();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  EXPECT_EQ(CurrentDir(), expected);
+  ASSERT_EQ(::chdir("/"), 0);
+  EXPECT_EQ(CurrentDir(), "/");
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "platform/process.h"
+#include "TestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+using namespace platform;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+// Polls for a condition, giving up after a generous deadline; the deadline
+// only bounds a failing test, it is no speed requirement.
+template <typename Cond> bool WaitFor(Cond cond) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+struct Child {
+  int pid;
+  char state;
+};
+
+// The children of this process as /proc shows them, zombies included.
+std::vector<Child> Children() {
+  std::vector<Child> children;
+  DIR *proc = ::opendir("/proc");
+  while (dirent *e = ::readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9')
+      continue;
+    const std::string stat = ReadFile(std::string("/proc/") + e->d_name + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    int ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == ::getpid())
+      children.push_back({std::atoi(e->d_name), state});
+  }
+  ::closedir(proc);
+  return children;
+}
+
+class StartDetachedTest : public ::testing::Test {
+protected:
+  void SetUp() override { saved_ = std::filesystem::current_path().string(); }
+  void TearDown() override { std::filesystem::current_path(saved_); }
+
+  // A script that reports on itself into `marker`, written whole at its end.
+  std::string Script(const std::string &name, const std::string &marker) {
+    const std::string path = dir_ / name;
+    WriteFile(path, "#!/bin/sh\n"
+                    "{\n"
+                    "echo \"argc=$#\"\n"
+                    "echo \"pid=$$\"\n"
+                    "echo \"stat=$(cat /proc/$$/stat)\"\n"
+                    "grep -E '^Sig(Blk|Ign):' /proc/$$/status\n"
+                    "echo \"probe=$PLANDREL_PROBE\"\n"
+                    "echo \"cwd=$(pwd)\"\n"
+                    "echo \"fds=$(ls /proc/$$/fd | tr '\\n' ' ')\"\n"
+                    "} > '" + marker + ".tmp'\n"
+                    "mv '" + marker + ".tmp' '" + marker + "'\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  std::string WaitForMarker(const std::string &marker) {
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(marker); }))
+        << "the program never ran: " << marker;
+    return ReadFile(marker);
+  }
+
+  static std::string Field(const std::string &report, const std::string &key) {
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(key, 0) == 0)
+        return line.substr(key.size());
+    return "<missing " + key + ">";
+  }
+
+  TempDir dir_;
+  std::string saved_;
+};
+
+TEST_F(StartDetachedTest, StartsTheFileAloneInItsOwnSessionWithCleanState) {
+  const std::string marker = dir_ / "marker";
+  Script("probe.sh", marker);
+  std::filesystem::current_path(dir_.path());
+  ::setenv("PLANDREL_PROBE", "inherited", 1);
+
+  // State of ours that must not reach the child: a blocked and an ignored
+  // signal, and descriptors without close-on-exec.
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigset_t oldMask;
+  ::sigprocmask(SIG_BLOCK, &usr1, &oldMask);
+  ::signal(SIGUSR2, SIG_IGN);
+  const int leak = ::open("/dev/null", O_RDONLY);
+  ::dup2(leak, 5);
+  ::dup2(leak, 47);
+
+  const bool started = StartDetached("./probe.sh");
+
+  ::close(5);
+  ::close(47);
+  ::close(leak);
+  ::signal(SIGUSR2, SIG_DFL);
+  ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+
+  ASSERT_TRUE(started);
+  const std::string report = WaitForMarker(marker);
+  EXPECT_EQ(Field(report, "argc="), "0");
+  EXPECT_EQ(Field(report, "probe="), "inherited");
+  EXPECT_EQ(Field(report, "cwd="), std::filesystem::canonical(dir_.path()).string());
+  EXPECT_EQ(Field(report, "SigBlk:\t"), "0000000000000000");
+  // Signals 32 and 33 belong to the C library, which keeps them to itself.
+  const unsigned long long ignored = std::stoull(Field(report, "SigIgn:\t"), nullptr, 16);
+  EXPECT_EQ(ignored & ~0x180000000ull, 0u) << std::hex << ignored;
+
+  // A new session: the session id (field 6 of stat) is the shell's own pid.
+  const std::string stat = Field(report, "stat=");
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string state, ppid, pgrp, session;
+  rest >> state >> ppid >> pgrp >> session;
+  EXPECT_EQ(session, Field(report, "pid="));
+
+  std::istringstream fds(Field(report, "fds="));
+  for (std::string fd; fds >> fd;) {
+    EXPECT_NE(fd, "5") << report;
+    EXPECT_NE(fd, "47") << report;
+  }
+}
+
+TEST_F(StartDetachedTest, NameWithBlanksIsOneFileName) {
+  const std::string marker = dir_ / "marker";
+  Script("my probe.sh", marker);
+  Script("probe.sh", dir_ / "never");
+  std::filesystem::current_path(dir_.path());
+
+  EXPECT_FALSE(StartDetached("probe.sh arg")); // no arguments are ever split off
+  ASSERT_TRUE(StartDetached("my probe.sh"));
+  EXPECT_EQ(Field(WaitForMarker(marker), "argc="), "0");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "never"));
+}
+
+TEST_F(StartDetachedTest, NameIsNotSearchedAlongPath) {
+  ::mkdir((dir_ / "bin").c_str(), 0755);
+  ::mkdir((dir_ / "elsewhere").c_str(), 0755);
+  const std::string marker = dir_ / "marker";
+  const std::string script = Script("bin/onpath.sh", marker);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir_ / "bin:" + oldPath).c_str(), 1);
+  std::filesystem::current_path(dir_ / "elsewhere");
+
+  const bool byBareName = StartDetached("onpath.sh");
+  ::setenv("PATH", oldPath.c_str(), 1);
+
+  EXPECT_FALSE(byBareName);
+  ASSERT_TRUE(StartDetached(script)); // the same file by its full name starts
+  WaitForMarker(marker);
+}
+
+TEST_F(StartDetachedTest, Cp932NameIsTurnedIntoTheLocaleEncoding) {
+  // The tests run in a UTF-8 locale; the file's name on disk is UTF-8.
+  const std::string marker = dir_ / "marker";
+  Script("予定.sh", marker);
+  std::filesystem::current_path(dir_.path());
+  ASSERT_TRUE(StartDetached("\x97\x5C\x92\xE8.sh")); // 予定.sh in CP932
+  WaitForMarker(marker);
+}
+
+TEST_F(StartDetachedTest, WhatCannotStartFailsQuietly) {
+  WriteFile(dir_ / "plain.txt", "not a program\n");
+  ::chmod((dir_ / "plain.txt").c_str(), 0644);
+  WriteFile(dir_ / "noshebang", "touch never\n");
+  ::chmod((dir_ / "noshebang").c_str(), 0755);
+  ::mkdir((dir_ / "folder").c_str(), 0755);
+  std::filesystem::current_path(dir_.path());
+  for (const std::string name :
+       {"", "missing.sh", "./missing", "plain.txt", "noshebang", "folder", "/nonexistent/x"})
+    EXPECT_FALSE(StartDetached(name)) << "'" << name << "'";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "never"));
+}
+
+TEST_F(StartDetachedTest, NoZombieStays) {
+  const std::string first = dir_ / "first", second = dir_ / "second";
+  ASSERT_TRUE(StartDetached(Script("a.sh", first)));
+  ASSERT_TRUE(StartDetached(Script("b.sh", second)));
+  WaitForMarker(first);
+  WaitForMarker(second);
+  // Once both have ended nothing of them may stay, not even as a zombie.
+  EXPECT_TRUE(WaitFor([] { return Children().empty(); }));
+  for (const Child &c : Children())
+    ADD_FAILURE() << "child " << c.pid << " left in state " << c.state;
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "core/ScheduleTable.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace core;
+using platform::Cp932;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+// One line as the editor writes it, spelled out byte by byte.
+Bytes Line(const Bytes &from, const Bytes &to, const Bytes &time, const char *week,
+           const Bytes &fname) {
+  return from + "  " + to + "  " + time + "  " + Cp932(week) + "        " + fname;
+}
+
+Bytes Lines(const std::vector<Bytes> &lines) {
+  Bytes file;
+  for (const auto &l : lines)
+    file += l + "\r\n";
+  return file;
+}
+
+class ScheduleTableTest : public ::testing::Test {
+protected:
+  std::string Def() const { return dir_ / "SetKolvo.def"; }
+  void Load(const Bytes &content) {
+    WriteFile(Def(), content);
+    table_.LoadData(Def());
+  }
+
+  TempDir dir_;
+  ScheduleTable table_;
+};
+
+TEST_F(ScheduleTableTest, MissingFileIsCreatedEmpty) {
+  table_.LoadData(Def());
+  EXPECT_EQ(table_.NextIndex, 1);
+  ASSERT_TRUE(std::filesystem::is_regular_file(Def()));
+  EXPECT_EQ(std::filesystem::file_size(Def()), 0u);
+}
+
+TEST_F(ScheduleTableTest, FolderOfThatNameCountsAsMissing) {
+  Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")}));
+  ASSERT_EQ(table_.NextIndex, 2);
+  std::filesystem::remove(Def());
+  std::filesystem::create_directory(Def());
+  table_.LoadData(Def()); // raises nothing
+  EXPECT_EQ(table_.NextIndex, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(Def()));
+}
+
+TEST_F(ScheduleTableTest, UncreatableFileLeavesAnEmptyTable) {
+  table_.LoadData(dir_ / "no/such/folder/SetKolvo.def");
+  EXPECT_EQ(table_.NextIndex, 1);
+}
+
+TEST_F(ScheduleTableTest, EmptyFileHasNoEntries) {
+  Load("");
+  EXPECT_EQ(table_.NextIndex, 1);
+}
+
+TEST_F(ScheduleTableTest, LinesFillSlotsInFileOrder) {
+  Load(Lines({Line("24/05/01", "24/12/31", "10:05", "毎日", "/bin/first"),
+              Line("23/01/02", "23/02/03", "23:59", "日曜", "second with blanks "),
+              Line("99/12/25", "00/01/05", "00:00", "土曜", Cp932("予定.exe"))}));
+  ASSERT_EQ(table_.NextIndex, 4);
+  const TimeData &a = table_.TimeList[1], &b = table_.TimeList[2], &c = table_.TimeList[3];
+  EXPECT_EQ(a.From, "24/05/01");
+  EXPECT_EQ(a.To, "24/12/31");
+  EXPECT_EQ(a.Time, "10:05");
+  EXPECT_EQ(a.Week, 0);
+  EXPECT_EQ(a.Fname, "/bin/first");
+  EXPECT_EQ(b.From, "23/01/02");
+  EXPECT_EQ(b.Time, "23:59");
+  EXPECT_EQ(b.Week, 1);
+  EXPECT_EQ(b.Fname, "second with blanks ");
+  EXPECT_EQ(c.To, "00/01/05");
+  EXPECT_EQ(c.Week, 7);
+  EXPECT_EQ(c.Fname, Cp932("予定.exe"));
+}
+
+TEST_F(ScheduleTableTest, EveryWeekWordGivesItsCode) {
+  const char *words[] = {"毎日", "日曜", "月曜", "火曜", "水曜", "木曜", "金曜", "土曜"};
+  std::vector<Bytes> lines;
+  for (const char *w : words)
+    lines.push_back(Line("24/01/01", "24/12/31", "10:00", w, "x"));
+  Load(Lines(lines));
+  ASSERT_EQ(table_.NextIndex, 9);
+  for (int i = 1; i <= 8; ++i)
+    EXPECT_EQ(table_.TimeList[i].Week, i - 1) << words[i - 1];
+}
+
+TEST_F(ScheduleTableTest, UnknownWeekWordNeverInheritsAnOldCode) {
+  Load(Lines({Line("24/01/01", "24/12/31", "10:00", "日曜", "a")}));
+  ASSERT_EQ(table_.TimeList[1].Week, 1);
+  const Bytes bad = "24/01/01  24/12/31  10:00  Sun         a";
+  Load(Lines({bad, "short"}));
+  ASSERT_EQ(table_.NextIndex, 3);
+  EXPECT_EQ(table_.TimeList[1].Week, kNoWeek);
+  EXPECT_EQ(table_.TimeList[2].Week, kNoWeek);
+}
+
+TEST_F(ScheduleTableTest, EmptyLineTakesASlot) {
+  Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a"), "",
+              Line("24/01/01", "24/12/31", "11:00", "毎日", "b")}));
+  ASSERT_EQ(table_.NextIndex, 4);
+  const TimeData &mid = table_.TimeList[2];
+  EXPECT_EQ(mid.From, "");
+  EXPECT_EQ(mid.To, "");
+  EXPECT_EQ(mid.Time, "");
+  EXPECT_EQ(mid.Fname, "");
+  EXPECT_EQ(mid.Week, kNoWeek);
+  EXPECT_EQ(table_.TimeList[3].Fname, "b");
+}
+
+TEST_F(ScheduleTableTest, ShortLinesGiveShortTexts) {
+  const Bytes line39 = Line("24/01/01", "24/12/31", "10:00", "毎日", "");
+  ASSERT_EQ(line39.size(), 39u);
+  Load(Lines({line39, line39 + "z", "24/05/01  24/12/31  10"}));
+  ASSERT_EQ(table_.NextIndex, 4);
+  EXPECT_EQ(table_.TimeList[1].Fname, "");
+  EXPECT_EQ(table_.TimeList[2].Fname, "z");
+  const TimeData &s = table_.TimeList[3];
+  EXPECT_EQ(s.From, "24/05/01");
+  EXPECT_EQ(s.To, "24/12/31");
+  EXPECT_EQ(s.Time, "10");
+  EXPECT_EQ(s.Fname, "");
+}
+
+TEST_F(ScheduleTableTest, ExactlyOneHundredLinesFillTheTable) {
+  std::vector<Bytes> lines;
+  for (int i = 1; i <= 100; ++i)
+    lines.push_back(Line("24/01/01", "24/12/31", "10:00", "毎日", "p" + std::to_string(i)));
+  Load(Lines(lines));
+  EXPECT_EQ(table_.NextIndex, 101);
+  EXPECT_EQ(table_.TimeList[1].Fname, "p1");
+  EXPECT_EQ(table_.TimeList[100].Fname, "p100");
+}
+
+TEST_F(ScheduleTableTest, LinesAfterTheHundredthAreNotTakenIn) {
+  for (const int count : {101, 250}) {
+    std::vector<Bytes> lines;
+    for (int i = 1; i <= count; ++i)
+      lines.push_back(Line("24/01/01", "24/12/31", "10:00", "毎日", "p" + std::to_string(i)));
+    Load(Lines(lines));
+    EXPECT_EQ(table_.NextIndex, 101) << count;
+    EXPECT_EQ(table_.TimeList[100].Fname, "p100") << count;
+  }
+}
+
+TEST_F(ScheduleTableTest, ShorterReloadLeavesOldSlotsDead) {
+  Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a"),
+              Line("24/01/01", "24/12/31", "11:00", "日曜", "b"),
+              Line("24/01/01", "24/12/31", "12:00", "土曜", "c")}));
+  ASSERT_EQ(table_.NextIndex, 4);
+  Load(Lines({Line("25/01/01", "25/12/31", "09:00", "月曜", "new")}));
+  EXPECT_EQ(table_.NextIndex, 2);
+  EXPECT_EQ(table_.TimeList[1].Fname, "new");
+  EXPECT_EQ(table_.TimeList[1].Week, 2);
+  EXPECT_EQ(table_.TimeList[2].Fname, "b"); // kept, but not live
+  EXPECT_EQ(table_.TimeList[3].Fname, "c");
+}
+
+TEST_F(ScheduleTableTest, ReadsTheFileAsTheLoaderReaderSplitsIt) {
+  // Lines ending in LF alone are one single line; Ctrl-Z ends the file.
+  Load("24/01/01  24/12/31  10:00\n24/02/02\n");
+  ASSERT_EQ(table_.NextIndex, 2);
+  EXPECT_EQ(table_.TimeList[1].From, "24/01/01");
+  Load("a\r\nb\r\n\x1A" "c\r\n");
+  EXPECT_EQ(table_.NextIndex, 3);
+}
+
+TEST_F(ScheduleTableTest, UnreadableFileRaisesAndLeavesNoEntries) {
+  Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")}));
+  testsupport::GiveToUnprivileged(dir_.path());
+  ::chown(Def().c_str(), testsupport::UnprivilegedUid(), testsupport::UnprivilegedUid());
+  const std::string result = testsupport::RunInChild(
+      [&] {
+        ::chmod(Def().c_str(), 0);
+        try {
+          table_.LoadData(Def());
+        } catch (const platform::Error &e) {
+          return std::string(e.what()) + "|" + std::to_string(table_.NextIndex);
+        }
+        return std::string("no error");
+      },
+      /*dropRoot=*/true);
+  if (result == "cannot drop root")
+    GTEST_SKIP() << result;
+  EXPECT_EQ(result, "ﾌｧｲﾙへのｱｸｾｽが拒否されました|1");
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "core/Scheduler.h"
+#include "platform/error.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+namespace {
+
+DateTime At(int year, int month, int day, int hour, int minute, int second = 0) {
+  DateTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return t;
+}
+
+TimeData Entry(const Bytes &from, const Bytes &to, const Bytes &time, int32_t week,
+               const Bytes &fname) {
+  TimeData e;
+  e.From = from;
+  e.To = to;
+  e.Time = time;
+  e.Week = week;
+  e.Fname = fname;
+  return e;
+}
+
+class SchedulerTest : public ::testing::Test {
+protected:
+  SchedulerTest() : scheduler_([this](const Bytes &name) { launched_.push_back(name); }) {}
+
+  void SetEntries(const std::vector<TimeData> &entries) {
+    int32_t i = 1;
+    for (const auto &e : entries)
+      scheduler_.Table.TimeList[static_cast<size_t>(i++)] = e;
+    scheduler_.Table.NextIndex = i;
+  }
+
+  // Ticks once and tells what started.
+  std::vector<Bytes> TickAt(const DateTime &now) {
+    launched_.clear();
+    scheduler_.Tick(now);
+    return launched_;
+  }
+
+  using Names = std::vector<Bytes>;
+  std::vector<Bytes> launched_;
+  Scheduler scheduler_;
+};
+
+TEST_F(SchedulerTest, TimeTextIsTwoDigitsEach) {
+  EXPECT_EQ(TimeText(At(2024, 5, 1, 9, 5, 7)), "09:05:07");
+  EXPECT_EQ(TimeText(At(2024, 5, 1, 23, 59, 59)), "23:59:59");
+  EXPECT_EQ(TimeText(At(2024, 5, 1, 0, 0, 0)), "00:00:00");
+  EXPECT_EQ(scheduler_.Tick(At(2024, 5, 1, 10, 5, 30)), "10:05:30");
+}
+
+TEST_F(SchedulerTest, EmptyTableStartsNothing) {
+  EXPECT_EQ(scheduler_.Tick(At(2024, 5, 1, 10, 5, 0)), "10:05:00");
+  EXPECT_TRUE(launched_.empty());
+}
+
+TEST_F(SchedulerTest, DeadSlotsAreNotChecked) {
+  SetEntries({Entry("24/01/01", "24/12/31", "10:05", 0, "live"),
+              Entry("24/01/01", "24/12/31", "10:05", 0, "dead")});
+  scheduler_.Table.NextIndex = 2;
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5)), Names{"live"});
+}
+
+TEST_F(SchedulerTest, MinuteGateChecksOncePerMinute) {
+  SetEntries({Entry("24/01/01", "24/12/31", "10:05", 0, "a")});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5, 50)), Names{"a"});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5, 50)), Names{});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5, 59)), Names{});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 6, 0)), Names{});
+  // The next day is a new minute for the gate, though hh:mm are the same.
+  EXPECT_EQ(TickAt(At(2024, 5, 2, 10, 5, 1)), Names{"a"});
+}
+
+TEST_F(SchedulerTest, GateIsSetBeforeTheCheck) {
+  SetEntries({Entry("24/ 1/01", "24/12/31", "10:05", 0, "a")});
+  EXPECT_THROW(scheduler_.Tick(At(2024, 5, 1, 10, 5, 0)), platform::Error);
+  EXPECT_NO_THROW(scheduler_.Tick(At(2024, 5, 1, 10, 5, 1))); // same minute: no second box
+  EXPECT_THROW(scheduler_.Tick(At(2024, 5, 1, 10, 6, 0)), platform::Error);
+}
+
+TEST_F(SchedulerTest, PauseOfWholeHoursStillChecksTheNewMinute) {
+  SetEntries({Entry("24/01/01", "24/12/31", "10:05", 0, "ten"),
+              Entry("24/01/01", "24/12/31", "11:05", 0, "eleven")});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5, 30)), Names{"ten"});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 11, 5, 10)), Names{"eleven"});
+}
+
+TEST_F(SchedulerTest, ClockSetBackChecksTheRepeatedMinutes) {
+  SetEntries({Entry("24/01/01", "24/12/31", "10:04", 0, "four"),
+              Entry("24/01/01", "24/12/31", "10:06", 0, "six")});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 4, 0)), Names{"four"});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 6, 0)), Names{"six"});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 4, 0)), Names{"four"});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5, 0)), Names{});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 6, 0)), Names{"six"});
+}
+
+TEST_F(SchedulerTest, ReloadKeepsTheGate) {
+  SetEntries({});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5, 10)), Names{});
+  SetEntries({Entry("24/01/01", "24/12/31", "10:05", 0, "late")});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5, 20)), Names{});
+  EXPECT_EQ(TickAt(At(2024, 5, 2, 10, 5, 0)), Names{"late"});
+}
+
+TEST_F(SchedulerTest, DateRangeIncludesBothEnds) {
+  const DateTime today = At(2024, 5, 1, 10, 5);
+  const struct {
+    const char *from, *to;
+    bool fits;
+  } cases[] = {
+      {"24/05/01", "24/05/01", true},  {"24/05/02", "24/12/31", false},
+      {"24/01/01", "24/04/30", false}, {"24/04/30", "24/05/02", true},
+      {"23/05/01", "25/05/01", true},  {"24/13/45", "24/13/45", false}, // not validated
+      {"00/00/00", "99/99/99", true},  {"24/05/01", "24/04/30", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(Fits(Entry(c.from, c.to, "10:05", 0, "x"), today, "10:05"), c.fits)
+        << c.from << ".." << c.to;
+}
+
+TEST_F(SchedulerTest, YearsCompareAsTwoDigitNumbers) {
+  const TimeData overNewYear = Entry("99/12/25", "00/01/05", "10:05", 0, "x");
+  for (const DateTime &day : {At(1999, 12, 25, 10, 5), At(1999, 12, 31, 10, 5),
+                              At(2000, 1, 1, 10, 5), At(2000, 1, 5, 10, 5), At(2099, 12, 30, 10, 5)})
+    EXPECT_FALSE(Fits(overNewYear, day, "10:05")) << day.year << "-" << day.month << "-" << day.day;
+
+  // Years 00 to 09 give numbers with a leading zero dropped; they still order.
+  EXPECT_TRUE(Fits(Entry("05/01/01", "05/01/01", "10:05", 0, "x"), At(2005, 1, 1, 10, 5), "10:05"));
+  EXPECT_TRUE(Fits(Entry("00/01/01", "09/12/31", "10:05", 0, "x"), At(2000, 1, 1, 10, 5), "10:05"));
+  EXPECT_TRUE(Fits(Entry("24/05/01", "24/05/01", "10:05", 0, "x"), At(2124, 5, 1, 10, 5), "10:05"));
+}
+
+TEST_F(SchedulerTest, WeekdayChoice) {
+  // 2024-05-05 is a Sunday, 2024-05-01 a Wednesday, 2024-05-04 a Saturday.
+  const DateTime sunday = At(2024, 5, 5, 10, 5), wednesday = At(2024, 5, 1, 10, 5),
+                 saturday = At(2024, 5, 4, 10, 5);
+  const struct {
+    int32_t week;
+    bool sun, wed, sat;
+  } cases[] = {
+      {0, true, true, true},     {1, true, false, false}, {4, false, true, false},
+      {7, false, false, true},   {2, false, false, false}, {kNoWeek, false, false, false},
+      {8, false, false, false},
+  };
+  for (const auto &c : cases) {
+    const TimeData e = Entry("24/01/01", "24/12/31", "10:05", c.week, "x");
+    EXPECT_EQ(Fits(e, sunday, "10:05"), c.sun) << c.week;
+    EXPECT_EQ(Fits(e, wednesday, "10:05"), c.wed) << c.week;
+    EXPECT_EQ(Fits(e, saturday, "10:05"), c.sat) << c.week;
+  }
+}
+
+TEST_F(SchedulerTest, TimeMustEqualTheMinuteKeyExactly) {
+  const struct {
+    const char *time;
+    bool fits;
+  } cases[] = {{"09:05", true}, {"9:05", false}, {"09:05 ", false}, {" 9:05", false},
+               {"09:5", false}, {"09", false},   {"", false},       {"09:06", false}};
+  for (const auto &c : cases) {
+    SetEntries({Entry("24/01/01", "24/12/31", c.time, 0, "x")});
+    scheduler_.LastMinute.clear();
+    EXPECT_EQ(TickAt(At(2024, 5, 1, 9, 5, 30)).size(), c.fits ? 1u : 0u) << "'" << c.time << "'";
+  }
+}
+
+TEST_F(SchedulerTest, MatchingEntriesStartInTableOrder) {
+  SetEntries({Entry("24/01/01", "24/12/31", "10:05", 0, "zz"),
+              Entry("24/01/01", "24/12/31", "10:06", 0, "other minute"),
+              Entry("24/01/01", "24/12/31", "10:05", 4, "aa"),
+              Entry("24/01/01", "24/12/31", "10:05", 0, "zz")});
+  EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5)), (Names{"zz", "aa", "zz"}));
+}
+
+TEST_F(SchedulerTest, UnreadableDateDoesNotStopTheOthers) {
+  SetEntries({Entry("24/01/01", "24/12/31", "10:05", 0, "first"),
+              Entry("24/ 3/15", "24/12/31", "10:05", 0, "broken"),
+              Entry("24/01/01", "24/12/31", "10:05", 0, "third")});
+  try {
+    launched_.clear();
+    scheduler_.Tick(At(2024, 5, 1, 10, 5));
+    FAIL() << "the unreadable date raised nothing";
+  } catch (const platform::Error &e) {
+    EXPECT_EQ(std::string(e.what()), "'24 315' は整数ではありません");
+  }
+  EXPECT_EQ(launched_, (Names{"first", "third"}));
+}
+
+TEST_F(SchedulerTest, FirstOfSeveralErrorsIsRaised) {
+  SetEntries({Entry("", "24/12/31", "10:05", 0, "empty line"),
+              Entry("24/01/01", "24/12/31", "10:05", 0, "good"),
+              Entry("xx/01/01", "24/12/31", "10:05", 0, "second bad")});
+  try {
+    launched_.clear();
+    scheduler_.Tick(At(2024, 5, 1, 10, 5));
+    FAIL() << "nothing raised";
+  } catch (const platform::Error &e) {
+    EXPECT_EQ(std::string(e.what()), "'' は整数ではありません");
+  }
+  EXPECT_EQ(launched_, Names{"good"});
+}
+
+TEST_F(SchedulerTest, UnreadableToMattersOnlyWhenFromHasBegun) {
+  EXPECT_FALSE(Fits(Entry("24/06/01", "bad", "10:05", 0, "x"), At(2024, 5, 1, 10, 5), "10:05"));
+  EXPECT_THROW(Fits(Entry("24/04/01", "bad", "10:05", 0, "x"), At(2024, 5, 1, 10, 5), "10:05"),
+               platform::Error);
+}
+
+TEST_F(SchedulerTest, DateNumberJoinsTheDigitBytes) {
+  EXPECT_EQ(DateNumber("24/05/01"), 240501);
+  EXPECT_EQ(DateNumber("24-05-01"), 240501); // bytes 3 and 6 are skipped whatever they hold
+  EXPECT_EQ(DateNumber("05/01/01"), 50101);
+  EXPECT_EQ(DateNumber("24/05"), 2405);      // short texts give what they have
+  EXPECT_EQ(DateNumber("24/05/01xyz"), 240501);
+  try {
+    DateNumber("24/ 3/15");
+    FAIL();
+  } catch (const platform::Error &e) {
+    EXPECT_EQ(std::string(e.what()), "'24 315' は整数ではありません");
+  }
+}
+
+TEST_F(SchedulerTest, ExecProcessHandsOnAtMost255BytesUpToNul) {
+  const Bytes long300(300, 'n');
+  const struct {
+    Bytes name, expected;
+  } cases[] = {
+      {long300, long300.substr(0, 255)},
+      {Bytes(255, 'e'), Bytes(255, 'e')},
+      {Bytes("abc\0def", 7), "abc"},
+      {Bytes("a\0", 2) + long300, "a"},
+      {"", ""},
+      {"/usr/bin/my prog", "/usr/bin/my prog"},
+  };
+  for (const auto &c : cases) {
+    launched_.clear();
+    scheduler_.ExecProcess(c.name);
+    EXPECT_EQ(launched_, Names{c.expected}) << c.name.size();
+  }
+}
+
+} // namespace
