@@ -33,9 +33,8 @@ bool Fits(const TimeData &entry, const DateTime &now, const Bytes &minuteKey) {
   return entry.Time == minuteKey;
 }
 
-Bytes Scheduler::Tick(const DateTime &now) {
-  const Bytes text = TimeText(now);
-  const Bytes minuteKey = text.substr(0, 5);
+void Scheduler::Tick(const DateTime &now) {
+  const Bytes minuteKey = TimeText(now).substr(0, 5);
 
   // The whole minute, date included: after a pause of whole hours the minute
   // the ticks resume in is new and gets checked; a clock set back repeats
@@ -43,7 +42,7 @@ Bytes Scheduler::Tick(const DateTime &now) {
   const Bytes minute = std::to_string(now.year) + "-" + Format2(now.month) + "-" +
                        Format2(now.day) + " " + minuteKey;
   if (minute == LastMinute)
-    return text;
+    return;
   LastMinute = minute;
 
   // One unreadable date must not keep the other entries from starting; its
@@ -65,7 +64,6 @@ Bytes Scheduler::Tick(const DateTime &now) {
   }
   if (firstError)
     std::rethrow_exception(firstError);
-  return text;
 }
 
 void Scheduler::ExecProcess(const Bytes &fname) {

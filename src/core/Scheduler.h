@@ -15,11 +15,11 @@ public:
   using Launch = std::function<void(const Bytes &)>;
   explicit Scheduler(Launch launch);
 
-  // One tick at `now`: returns the time text hh:mm:ss. In the first tick of a
-  // new minute it starts every live entry that fits, in table order. When an
-  // entry's date cannot be read, the other entries are still checked and
-  // started, then the first such error is raised.
-  Bytes Tick(const DateTime &now);
+  // The schedule side of one tick at `now`: in the first tick of a new minute
+  // it starts every live entry that fits, in table order. When an entry's
+  // date cannot be read, the other entries are still checked and started,
+  // then the first such error is raised.
+  void Tick(const DateTime &now);
 
   // The launcher: the first 255 bytes of fname (up to a NUL) are started.
   void ExecProcess(const Bytes &fname);

@@ -63,7 +63,9 @@ inline std::string ReadFile(const std::string &path) {
 inline constexpr uid_t kNobody = 65534;
 
 // The uid a child of RunInChild(..., true) runs as.
-inline uid_t UnprivilegedUid() { return ::geteuid() == 0 ? kNobody : ::geteuid(); }
+inline uid_t UnprivilegedUid() {
+  return ::geteuid() == 0 ? kNobody : ::geteuid();
+}
 
 // Runs fn in a forked child and returns what it returned. With
 // dropRoot, a root child first becomes the user "nobody" (uid 65534), so that
@@ -74,7 +76,8 @@ inline std::string RunInChild(const std::function<std::string()> &fn, bool dropR
   if (::pipe(pipefd) != 0)
     throw std::runtime_error("pipe failed");
   // Waiting needs the default SIGCHLD, whatever the code under test set.
-  struct sigaction dfl {}, old {};
+  struct sigaction dfl = {};
+  struct sigaction old = {};
   dfl.sa_handler = SIG_DFL;
   ::sigaction(SIGCHLD, &dfl, &old);
   const pid_t pid = ::fork();

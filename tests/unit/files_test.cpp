@@ -1,11 +1,11 @@
+#include "TestSupport.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "TestSupport.h"
 
 #include <algorithm>
 #include <climits>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -45,7 +45,9 @@ std::vector<std::string> FolderEntries(const std::string &dir) {
   return names;
 }
 
-std::string S(const char *bytes, size_t n) { return std::string(bytes, n); }
+std::string S(const char *bytes, size_t n) {
+  return std::string(bytes, n);
+}
 
 struct ReaderCase {
   std::string name;
@@ -70,8 +72,14 @@ TEST(TextFileReaderTest, SplitsLinesAsTheLoaderDoes) {
       {"only CR LF", "\r\n", {""}},
       {"last line without end", "one\r\nlast", {"one", "last"}},
       {"1A after CR LF ends the file", "ab\r\n\x1A\r\nmore\r\n", {"ab"}},
-      {"1A inside a line keeps its head", "ab\x1A" "cd\r\nef\r\n", {"ab"}},
-      {"1A first", "\x1A" "ab\r\n", {}},
+      {"1A inside a line keeps its head",
+       "ab\x1A"
+       "cd\r\nef\r\n",
+       {"ab"}},
+      {"1A first",
+       "\x1A"
+       "ab\r\n",
+       {}},
       {"CR then 1A", "ab\r\x1A", {"ab"}},
       {"line across the buffer end", big + "\r\nz", {big, "z"}},
       {"line longer than the buffer", huge + "\r\n", {huge}},
@@ -284,8 +292,8 @@ TEST(SaveLinesTest, FolderWithoutWritePermission) {
       /*dropRoot=*/true);
   if (result == "cannot drop root")
     GTEST_SKIP() << result;
-  EXPECT_EQ(result, "ﾌｧｲﾙ " + path + " を作成できません|ﾌｧｲﾙ " + (dir / "other.def") +
-                        " を作成できません");
+  EXPECT_EQ(result,
+            "ﾌｧｲﾙ " + path + " を作成できません|ﾌｧｲﾙ " + (dir / "other.def") + " を作成できません");
   EXPECT_EQ(ReadFile(path), "old\r\n");
 }
 

@@ -1,5 +1,5 @@
-#include "platform/instance.h"
 #include "TestSupport.h"
+#include "platform/instance.h"
 
 #include <cstdlib>
 #include <filesystem>

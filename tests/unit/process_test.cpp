@@ -1,5 +1,5 @@
-#include "platform/process.h"
 #include "TestSupport.h"
+#include "platform/process.h"
 
 #include <chrono>
 #include <csignal>
@@ -74,8 +74,11 @@ protected:
                     "echo \"probe=$PLANDREL_PROBE\"\n"
                     "echo \"cwd=$(pwd)\"\n"
                     "echo \"fds=$(ls /proc/$$/fd | tr '\\n' ' ')\"\n"
-                    "} > '" + marker + ".tmp'\n"
-                    "mv '" + marker + ".tmp' '" + marker + "'\n");
+                    "} > '" +
+                        marker +
+                        ".tmp'\n"
+                        "mv '" +
+                        marker + ".tmp' '" + marker + "'\n");
     ::chmod(path.c_str(), 0755);
     return path;
   }

@@ -1,7 +1,7 @@
+#include "TestSupport.h"
 #include "core/ScheduleTable.h"
 #include "platform/error.h"
 #include "platform/text.h"
-#include "TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -173,7 +173,8 @@ TEST_F(ScheduleTableTest, ReadsTheFileAsTheLoaderReaderSplitsIt) {
   Load("24/01/01  24/12/31  10:00\n24/02/02\n");
   ASSERT_EQ(table_.NextIndex, 2);
   EXPECT_EQ(table_.TimeList[1].From, "24/01/01");
-  Load("a\r\nb\r\n\x1A" "c\r\n");
+  Load("a\r\nb\r\n\x1A"
+       "c\r\n");
   EXPECT_EQ(table_.NextIndex, 3);
 }
 

@@ -56,11 +56,10 @@ TEST_F(SchedulerTest, TimeTextIsTwoDigitsEach) {
   EXPECT_EQ(TimeText(At(2024, 5, 1, 9, 5, 7)), "09:05:07");
   EXPECT_EQ(TimeText(At(2024, 5, 1, 23, 59, 59)), "23:59:59");
   EXPECT_EQ(TimeText(At(2024, 5, 1, 0, 0, 0)), "00:00:00");
-  EXPECT_EQ(scheduler_.Tick(At(2024, 5, 1, 10, 5, 30)), "10:05:30");
 }
 
 TEST_F(SchedulerTest, EmptyTableStartsNothing) {
-  EXPECT_EQ(scheduler_.Tick(At(2024, 5, 1, 10, 5, 0)), "10:05:00");
+  scheduler_.Tick(At(2024, 5, 1, 10, 5, 0));
   EXPECT_TRUE(launched_.empty());
 }
 
@@ -131,8 +130,9 @@ TEST_F(SchedulerTest, DateRangeIncludesBothEnds) {
 
 TEST_F(SchedulerTest, YearsCompareAsTwoDigitNumbers) {
   const TimeData overNewYear = Entry("99/12/25", "00/01/05", "10:05", 0, "x");
-  for (const DateTime &day : {At(1999, 12, 25, 10, 5), At(1999, 12, 31, 10, 5),
-                              At(2000, 1, 1, 10, 5), At(2000, 1, 5, 10, 5), At(2099, 12, 30, 10, 5)})
+  for (const DateTime &day :
+       {At(1999, 12, 25, 10, 5), At(1999, 12, 31, 10, 5), At(2000, 1, 1, 10, 5),
+        At(2000, 1, 5, 10, 5), At(2099, 12, 30, 10, 5)})
     EXPECT_FALSE(Fits(overNewYear, day, "10:05")) << day.year << "-" << day.month << "-" << day.day;
 
   // Years 00 to 09 give numbers with a leading zero dropped; they still order.
@@ -149,8 +149,8 @@ TEST_F(SchedulerTest, WeekdayChoice) {
     int32_t week;
     bool sun, wed, sat;
   } cases[] = {
-      {0, true, true, true},     {1, true, false, false}, {4, false, true, false},
-      {7, false, false, true},   {2, false, false, false}, {kNoWeek, false, false, false},
+      {0, true, true, true},    {1, true, false, false},  {4, false, true, false},
+      {7, false, false, true},  {2, false, false, false}, {kNoWeek, false, false, false},
       {8, false, false, false},
   };
   for (const auto &c : cases) {
@@ -220,7 +220,7 @@ TEST_F(SchedulerTest, DateNumberJoinsTheDigitBytes) {
   EXPECT_EQ(DateNumber("24/05/01"), 240501);
   EXPECT_EQ(DateNumber("24-05-01"), 240501); // bytes 3 and 6 are skipped whatever they hold
   EXPECT_EQ(DateNumber("05/01/01"), 50101);
-  EXPECT_EQ(DateNumber("24/05"), 2405);      // short texts give what they have
+  EXPECT_EQ(DateNumber("24/05"), 2405); // short texts give what they have
   EXPECT_EQ(DateNumber("24/05/01xyz"), 240501);
   try {
     DateNumber("24/ 3/15");

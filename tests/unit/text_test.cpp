@@ -16,9 +16,9 @@ struct RangeCase {
 
 TEST(ByteRangeTest, ClipsToTheText) {
   const RangeCase cases[] = {
-      {"abcdef", 1, 3, "abc"},  {"abcdef", 4, 10, "def"}, {"abcdef", 6, 6, "f"},
-      {"abcdef", 7, 8, ""},     {"abcdef", 100, 200, ""}, {"abcdef", 3, 2, ""},
-      {"abcdef", 0, 2, "ab"},   {"abcdef", -5, -1, ""},   {"", 1, 8, ""},
+      {"abcdef", 1, 3, "abc"},       {"abcdef", 4, 10, "def"}, {"abcdef", 6, 6, "f"},
+      {"abcdef", 7, 8, ""},          {"abcdef", 100, 200, ""}, {"abcdef", 3, 2, ""},
+      {"abcdef", 0, 2, "ab"},        {"abcdef", -5, -1, ""},   {"", 1, 8, ""},
       {"abcdef", 1, 1000, "abcdef"},
   };
   for (const auto &c : cases)
@@ -68,10 +68,9 @@ TEST(StrToIntTest, ReadsWholeNumbers) {
 
 TEST(StrToIntTest, RefusesAnythingElseWithThePlatformText) {
   const char *cases[] = {
-      "",           "  ",          "1 2",          "12a",          "12 ",
-      "-",          "+",           "$",            "$G",           "+-1",
-      "-$1F",       "0x1F",        "1.0",          "2147483648",   "-2147483649",
-      "99999999999", "$100000000", "24 315",
+      "",    "  ",         "1 2",         "12a",         "12 ",        "-",
+      "+",   "$",          "$G",          "+-1",         "-$1F",       "0x1F",
+      "1.0", "2147483648", "-2147483649", "99999999999", "$100000000", "24 315",
   };
   for (const char *text : cases) {
     try {
@@ -106,7 +105,7 @@ TEST(DateTest, FormatYYMMDD) {
     DateTime t;
     const char *expected;
   } cases[] = {
-      {{2005, 1, 1}, "050101"},   {{2024, 5, 1}, "240501"}, {{2000, 2, 29}, "000229"},
+      {{2005, 1, 1}, "050101"},   {{2024, 5, 1}, "240501"},   {{2000, 2, 29}, "000229"},
       {{1999, 12, 31}, "991231"}, {{2099, 12, 25}, "991225"},
   };
   for (const auto &c : cases)
@@ -118,16 +117,15 @@ TEST(DateTest, DayOfWeekCountsFromSunday) {
     DateTime t;
     int expected;
   } cases[] = {
-      {{2024, 5, 5}, 1},  // Sunday
-      {{2024, 5, 6}, 2},  // Monday
-      {{2024, 5, 1}, 4},  // Wednesday
-      {{2024, 5, 4}, 7},  // Saturday
-      {{2000, 1, 1}, 7},  // Saturday
-      {{2000, 2, 29}, 3}, // Tuesday, leap day
-      {{2024, 3, 1}, 6},  // Friday, after a leap day
-      {{2026, 12, 16}, 4},
-      {{1900, 3, 1}, 5},  // Thursday: 1900 is no leap year
-      {{2100, 3, 1}, 2},  // Monday: nor is 2100
+      {{2024, 5, 5}, 1},                      // Sunday
+      {{2024, 5, 6}, 2},                      // Monday
+      {{2024, 5, 1}, 4},                      // Wednesday
+      {{2024, 5, 4}, 7},                      // Saturday
+      {{2000, 1, 1}, 7},                      // Saturday
+      {{2000, 2, 29}, 3},                     // Tuesday, leap day
+      {{2024, 3, 1}, 6},                      // Friday, after a leap day
+      {{2026, 12, 16}, 4}, {{1900, 3, 1}, 5}, // Thursday: 1900 is no leap year
+      {{2100, 3, 1}, 2},                      // Monday: nor is 2100
   };
   for (const auto &c : cases)
     EXPECT_EQ(DayOfWeek(c.t), c.expected) << c.t.year << "-" << c.t.month << "-" << c.t.day;
@@ -168,7 +166,10 @@ TEST(Cp932Test, UnrepresentableTextIsRefused) {
 }
 
 TEST(Cp932Test, InvalidBytesDecodeAsReplacement) {
-  EXPECT_EQ(Cp932ToUtf8("A\xFD" "B"), "A\xEF\xBF\xBD" "B");
+  EXPECT_EQ(Cp932ToUtf8("A\xFD"
+                        "B"),
+            "A\xEF\xBF\xBD"
+            "B");
   EXPECT_EQ(Cp932ToUtf8("ok\x93"), "ok\xEF\xBF\xBD"); // a lead byte cut off at the end
   EXPECT_EQ(Cp932ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
   EXPECT_EQ(Cp932ToUtf8(""), "");

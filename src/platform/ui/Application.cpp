@@ -71,7 +71,7 @@ Application::Application(int &argc, char **argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   LoadJapaneseQtTexts(qapp_);
   MapJapaneseFonts();
-  const QString icon = QStringLiteral(":/MAINICON.png");
+  const QString icon = QStringLiteral(":/MAINICON.xpm");
   if (QFile::exists(icon))
     QApplication::setWindowIcon(QIcon(icon));
 }

@@ -24,7 +24,7 @@ class Application {
 public:
   // Picks Qt's offscreen platform when there is no display at all, makes the
   // QApplication, loads Qt's Japanese texts, maps the Japanese font names to
-  // the installed IPA fonts and sets the icon ":/MAINICON.png" when present.
+  // the installed IPA fonts and sets the icon ":/MAINICON.xpm" when present.
   Application(int &argc, char **argv);
   ~Application();
 
