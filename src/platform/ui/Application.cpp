@@ -29,11 +29,14 @@ void ChooseOffscreenWithoutDisplay() {
 }
 
 // The windows ask for the Japanese fonts of their design by name; these are
-// the installed fonts of the same kind.
+// the installed fonts of the same kind. The proportional names map to the
+// IPA fonts with half-width digits too: the IPA proportional fonts draw
+// digits a quarter wider, and the fields and the clock were sized for dates
+// and times in half-width digits.
 void MapJapaneseFonts() {
-  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAMincho"));
   QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
-  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAGothic"));
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
 }
 

@@ -183,7 +183,17 @@ void Panel::SetCaption(const Bytes &caption) {
   if (caption == caption_)
     return;
   caption_ = caption;
-  setText(Decoded(caption));
+  const QString shown = Decoded(caption);
+  // A caption a little wider than the panel is drawn narrower rather than
+  // cut off at both ends; its height stays as designed.
+  QFont narrowed = font();
+  narrowed.setStretch(QFont::AnyStretch);
+  const int room = contentsRect().width() - 2;
+  const int needed = QFontMetrics(narrowed).horizontalAdvance(shown);
+  if (room > 0 && needed > room)
+    narrowed.setStretch(std::max(50, 100 * room / needed));
+  setFont(narrowed);
+  setText(shown);
 }
 
 void Panel::mouseDoubleClickEvent(QMouseEvent *event) {
