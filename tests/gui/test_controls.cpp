@@ -218,12 +218,13 @@ void ControlsTest::applicationTitleAndJapaneseQtTexts() {
 void ControlsTest::japaneseFontNamesFindIpaFonts_data() {
   QTest::addColumn<QString>("asked");
   QTest::addColumn<QString>("found");
+  // The proportional names too get the IPA fonts with half-width digits.
   QTest::newRow("P Mincho") << "ＭＳ Ｐ明朝"
-                            << "IPAPMincho";
+                            << "IPAMincho";
   QTest::newRow("Mincho") << "ＭＳ 明朝"
                           << "IPAMincho";
   QTest::newRow("P Gothic") << "ＭＳ Ｐゴシック"
-                            << "IPAPGothic";
+                            << "IPAGothic";
   QTest::newRow("Gothic") << "ＭＳ ゴシック"
                           << "IPAGothic";
 }
@@ -1226,6 +1227,14 @@ QFileDialog *AsFileDialog(QWidget *widget) {
 
 const QString kFilter = QStringLiteral("実行ﾌｧｲﾙ (*.exe)|*.exe|全てのﾌｧｲﾙ (*.*)|*.*");
 
+// The user goes to a folder and types a name into the dialog's name field.
+void TypeName(QFileDialog *dialog, const QString &folder, const QString &name) {
+  dialog->setDirectory(folder);
+  QLineEdit *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+  QVERIFY(field != nullptr);
+  field->setText(name);
+}
+
 bool MakeFile(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly);
@@ -1255,8 +1264,7 @@ void ControlsTest::openFileDialogFiltersAndFullName() {
       allFiltering = files->nameFilters();
     }
     // The user walks to another folder and picks a program there.
-    dialog->setDirectory(dir.path());
-    dialog->selectFile(QStringLiteral("prog.exe"));
+    TypeName(dialog, dir.path(), QStringLiteral("prog.exe"));
     QMetaObject::invokeMethod(dialog, "accept");
   });
   const std::optional<Bytes> chosen =
@@ -1322,8 +1330,7 @@ void ControlsTest::openFileDialogAsksBeforeANewFile() {
   ModalHelper helper([&](QWidget *widget) {
     QFileDialog *dialog = AsFileDialog(widget);
     QVERIFY(dialog != nullptr);
-    dialog->setDirectory(dir.path());
-    dialog->selectFile(typed);
+    TypeName(dialog, dir.path(), typed);
     {
       ModalHelper ask([&](QWidget *box) {
         if (auto *message = qobject_cast<QMessageBox *>(box))
@@ -1359,8 +1366,7 @@ void ControlsTest::openFileDialogRefusesNameCp932CannotHold() {
   ModalHelper helper([&](QWidget *widget) {
     QFileDialog *dialog = AsFileDialog(widget);
     QVERIFY(dialog != nullptr);
-    dialog->setDirectory(dir.path());
-    dialog->selectFile(QStringLiteral("😀.exe"));
+    TypeName(dialog, dir.path(), QStringLiteral("😀.exe"));
     QMetaObject::invokeMethod(dialog, "accept");
   });
   QString message;

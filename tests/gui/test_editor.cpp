@@ -26,6 +26,9 @@ class EditorTest : public QObject {
       QFile::remove(defPath_);
     editor_ = new TForm_Timer2();
     Form_Timer2 = editor_;
+    // Some fixtures hold dates the tick cannot read; its error box would
+    // come at the next minute, in the middle of some other test.
+    editor_->Timer1->stop();
     editor_->PR_FName = defPath_.toStdString();
     editor_->show();
     QVERIFY(QTest::qWaitForWindowExposed(editor_));
@@ -298,6 +301,7 @@ private slots:
     defPath_ = path;
     editor_ = new TForm_Timer2();
     Form_Timer2 = editor_;
+    editor_->Timer1->stop();
     editor_->PR_FName = path.toStdString();
     editor_->show();
     // Far more lines than the small disk can hold.
@@ -408,6 +412,7 @@ private slots:
 int main(int argc, char **argv) {
   platform::ui::Application app(argc, argv);
   app.CreateForm(Form_Timer1);
+  Form_Timer1->Timer1->stop(); // see EditorTest::Open
   EditorTest test;
   return QTest::qExec(&test, argc, argv);
 }
