@@ -18,14 +18,6 @@ namespace {
 const QString kGothicP = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kMinchoP = QStringLiteral("ＭＳ Ｐ明朝");
 
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int x, int y) {
-  auto *label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->move(x, y);
-  label->adjustSize();
-  return label;
-}
-
 // The weekday box lists Monday first; the file's words and codes start with Sunday.
 const std::vector<Bytes> &BoxWords() {
   static const std::vector<Bytes> words = {Cp932("毎日"), Cp932("月曜"), Cp932("火曜"),

@@ -5,23 +5,6 @@
 
 using namespace platform::ui;
 
-namespace {
-
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int x, int y,
-                  const QFont &font) {
-  auto *label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setFont(font);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, Qt::black);
-  label->setPalette(pal);
-  label->move(x, y);
-  label->adjustSize();
-  return label;
-}
-
-} // namespace
-
 TForm_Help::TForm_Help() {
   setWindowTitle(QStringLiteral("バージョン情報"));
   SetTitleButtons(true);

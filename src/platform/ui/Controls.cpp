@@ -156,6 +156,20 @@ void Place(QWidget *w, const char *name, int x, int y, int width, int height) {
   w->setGeometry(x, y, width, height);
 }
 
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int x, int y,
+                  const std::optional<QFont> &font) {
+  auto *label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  if (font)
+    label->setFont(*font);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, Qt::black);
+  label->setPalette(pal);
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
 // ---- Panel
 
 Panel::Panel(QWidget *parent, Bevel bevel) : QLabel(parent) {

@@ -32,6 +32,10 @@ using Handler = std::function<void()>;
 QFont MakeFont(const QString &family, int charHeight);
 // Places a child at x, y with size w x h and gives it an object name.
 void Place(QWidget *w, const char *name, int x, int y, int width, int height);
+// A label at x, y that sizes itself to its text, in the given font (or the
+// window's when none is given) and black.
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int x, int y,
+                  const std::optional<QFont> &font = std::nullopt);
 
 class Panel : public QLabel {
   Q_OBJECT
