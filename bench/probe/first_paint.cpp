@@ -100,7 +100,9 @@ void AskToClose(Display *d, Window w) {
   XSync(d, False);
 }
 
-int IgnoreXErrors(Display *, XErrorEvent *) { return 0; }
+int IgnoreXErrors(Display *, XErrorEvent *) {
+  return 0;
+}
 
 } // namespace
 

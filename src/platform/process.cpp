@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <linux/close_range.h>
 #include <locale.h>
-#include <spawn.h>
+#include <pthread.h>
 #include <string>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -54,37 +57,31 @@ void ReapChildrenAutomatically() {
   (void)done;
 }
 
-class SpawnSetup {
-public:
-  SpawnSetup() {
-    ::posix_spawnattr_init(&attr_);
-    ::posix_spawn_file_actions_init(&actions_);
-  }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions_);
-    ::posix_spawnattr_destroy(&attr_);
-  }
-  SpawnSetup(const SpawnSetup &) = delete;
-  SpawnSetup &operator=(const SpawnSetup &) = delete;
-
-  bool Prepare() {
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    const short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    return ::posix_spawnattr_setflags(&attr_, flags) == 0 &&
-           ::posix_spawnattr_setsigdefault(&attr_, &all) == 0 &&
-           ::posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
-           ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
-  }
-
-  const posix_spawnattr_t *attr() const { return &attr_; }
-  const posix_spawn_file_actions_t *actions() const { return &actions_; }
-
-private:
-  posix_spawnattr_t attr_;
-  posix_spawn_file_actions_t actions_;
-};
+// The child between fork and exec may only make async-signal-safe calls:
+// everything it needs is made before the fork.
+[[noreturn]] void ExecChild(const char *file, char *const argv[], int reportFd, int maxFd) {
+  // Every disposition back to its default. The C library refuses to touch
+  // its own two internal signals; they are caught here, and exec resets
+  // caught signals to the default anyway.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig)
+    ::sigaction(sig, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::setsid();
+  // No descriptor beyond 0-2 reaches the program; the report pipe closes
+  // by itself at a successful exec.
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+    for (int fd = 3; fd < maxFd; ++fd)
+      if (fd != reportFd)
+        ::close(fd);
+  ::execve(file, argv, environ);
+  const int error = errno;
+  [[maybe_unused]] const ssize_t n = ::write(reportFd, &error, sizeof error);
+  ::_exit(127);
+}
 
 } // namespace
 
@@ -93,15 +90,36 @@ bool StartDetached(const Bytes &name) {
     return false;
   ReapChildrenAutomatically();
 
-  SpawnSetup setup;
-  if (!setup.Prepare())
-    return false;
   std::string file = SystemName(name);
   char *argv[] = {file.data(), nullptr};
-  pid_t pid = 0;
-  // posix_spawn, not posix_spawnp: the name is the file itself, never looked
-  // up along PATH, and never handed to a shell.
-  return ::posix_spawn(&pid, file.c_str(), setup.actions(), setup.attr(), argv, environ) == 0;
+  const int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0)
+    return false;
+
+  // fork and execve rather than posix_spawn: the C library's spawn leaves
+  // its internal signals ignored in the new program, and a started program
+  // is to begin with every signal at its default.
+  sigset_t all, old;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t pid = ::fork();
+  if (pid == 0)
+    ExecChild(file.c_str(), argv, report[1], maxFd); // the name itself: no PATH, no shell
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    return false;
+  }
+  // The pipe closes at a successful exec; otherwise the child reports errno.
+  int error = 0;
+  ssize_t n;
+  do
+    n = ::read(report[0], &error, sizeof error);
+  while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  return n == 0;
 }
 
 } // namespace platform

@@ -133,9 +133,8 @@ TEST_F(StartDetachedTest, StartsTheFileAloneInItsOwnSessionWithCleanState) {
   EXPECT_EQ(Field(report, "probe="), "inherited");
   EXPECT_EQ(Field(report, "cwd="), std::filesystem::canonical(dir_.path()).string());
   EXPECT_EQ(Field(report, "SigBlk:\t"), "0000000000000000");
-  // Signals 32 and 33 belong to the C library, which keeps them to itself.
-  const unsigned long long ignored = std::stoull(Field(report, "SigIgn:\t"), nullptr, 16);
-  EXPECT_EQ(ignored & ~0x180000000ull, 0u) << std::hex << ignored;
+  // Every signal at its default, the C library's own two included.
+  EXPECT_EQ(Field(report, "SigIgn:\t"), "0000000000000000");
 
   // A new session: the session id (field 6 of stat) is the shell's own pid.
   const std::string stat = Field(report, "stat=");
