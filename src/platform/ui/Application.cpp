@@ -134,32 +134,36 @@ void internal::FormClosed(Form *form) {
     QCoreApplication::exit(0);
 }
 
-bool Dispatch(const std::function<void()> &handler) {
+namespace {
+
+// Runs a handler and hands the message of an error that ends it to report.
+bool RunHandler(const std::function<void()> &handler,
+                const std::function<void(const std::string &)> &report) {
   if (!handler)
     return true;
   try {
     handler();
     return true;
   } catch (const std::exception &e) {
-    Application::Instance().ShowError(e.what());
+    report(e.what());
     return false;
   }
 }
 
+} // namespace
+
+bool Dispatch(const std::function<void()> &handler) {
+  return RunHandler(handler,
+                    [](const std::string &message) { Application::Instance().ShowError(message); });
+}
+
 bool DispatchDeferred(const std::function<void()> &handler) {
-  if (!handler)
-    return true;
-  try {
-    handler();
-    return true;
-  } catch (const std::exception &e) {
+  return RunHandler(handler, [](const std::string &message) {
     // Qt does not run a timer's slot again while it is still running, so a
     // box shown from inside the slot would hold that timer still.
-    const std::string message = e.what();
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [message] { Application::Instance().ShowError(message); });
-    return false;
-  }
+  });
 }
 
 } // namespace platform::ui
