@@ -327,8 +327,6 @@ void TForm_Timer2::BitBtn_FilesClick() {
 
 void TForm_Timer2::BitBtn_NGClick() { close(); }
 
-void TForm_Timer2::BitBtn_EndClick() { close(); }
-
 void TForm_Timer2::K1Click() {
   Application::Instance().CreateForm(Form_Help);
   Form_Help->ShowModal();

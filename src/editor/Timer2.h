@@ -43,7 +43,6 @@ public:
   int Loading = 0;
 
   void Timer1Timer(QObject *sender);
-  void BitBtn_EndClick();
   void ScrollBar_hhChange();
   void ScrollBar_mmChange();
   void BitBtn_NGClick();
