@@ -140,6 +140,7 @@ public:
   // `onBad` decides: it may append a replacement and return true to go on
   // past one input byte, or return false to give up.
   template <typename OnBad> bool Run(const std::string &in, std::string &out, OnBad onBad) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr); // a fresh start for every text
     char *src = const_cast<char *>(in.data());
     size_t srcLeft = in.size();
     char buf[4096];
@@ -171,7 +172,9 @@ const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
 
 std::string Cp932ToUtf8(const Bytes &s) {
   std::string out;
-  Converter conv("UTF-8", "CP932");
+  // Opening a converter costs more than most conversions; the program has
+  // one thread, so one of each direction serves every call.
+  static Converter conv("UTF-8", "CP932");
   if (!conv.ok()) {
     // Without the converter only plain ASCII can be shown faithfully.
     for (unsigned char c : s)
@@ -186,7 +189,7 @@ std::string Cp932ToUtf8(const Bytes &s) {
 }
 
 std::optional<Bytes> Utf8ToCp932(const std::string &s) {
-  Converter conv("CP932", "UTF-8");
+  static Converter conv("CP932", "UTF-8");
   if (!conv.ok())
     return std::nullopt;
   Bytes out;
