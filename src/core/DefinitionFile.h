@@ -18,19 +18,19 @@ std::optional<int32_t> WeekCode(const Bytes &word);
 
 // The fields of one line as both readers take them (clipped, never failing).
 struct LineFields {
-  Bytes From;  // 1-8
-  Bytes To;    // 11-18
-  Bytes Time;  // 21-25
-  Bytes Hour;  // 21-22
-  Bytes Minute;// 24-25
-  Bytes Week;  // 28-31
-  Bytes Fname; // 40..end
+  Bytes From;   // 1-8
+  Bytes To;     // 11-18
+  Bytes Time;   // 21-25
+  Bytes Hour;   // 21-22
+  Bytes Minute; // 24-25
+  Bytes Week;   // 28-31
+  Bytes Fname;  // 40..end
 };
 LineFields SplitLine(const Bytes &line);
 
 // Joins the eleven pieces of a line: from "  " to "  " hh ":" mm "  " week
 // "        " fname. Nothing is checked or trimmed.
-Bytes ComposeLine(const Bytes &from, const Bytes &to, const Bytes &hh,
-                  const Bytes &mm, const Bytes &week, const Bytes &fname);
+Bytes ComposeLine(const Bytes &from, const Bytes &to, const Bytes &hh, const Bytes &mm,
+                  const Bytes &week, const Bytes &fname);
 
 } // namespace core

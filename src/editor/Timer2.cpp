@@ -117,8 +117,8 @@ TForm_Timer2::TForm_Timer2() {
   Place(Edit_mm, "Edit_mm", 522, 76, 33, 24);
   ScrollBar_mm = new ScrollBar(c, 0, 59);
   Place(ScrollBar_mm, "ScrollBar_mm", 556, 76, 15, 24);
-  for (Edit *field : {static_cast<Edit *>(MaskEdit_From), static_cast<Edit *>(MaskEdit_To), Edit_hh,
-                      Edit_mm}) {
+  for (Edit *field :
+       {static_cast<Edit *>(MaskEdit_From), static_cast<Edit *>(MaskEdit_To), Edit_hh, Edit_mm}) {
     field->setFont(MakeFont(kGothicP, 16));
     field->setPalette(black);
   }
@@ -325,7 +325,9 @@ void TForm_Timer2::BitBtn_FilesClick() {
   Edit_Fname->SetText(*chosen);
 }
 
-void TForm_Timer2::BitBtn_NGClick() { close(); }
+void TForm_Timer2::BitBtn_NGClick() {
+  close();
+}
 
 void TForm_Timer2::K1Click() {
   Application::Instance().CreateForm(Form_Help);

@@ -26,11 +26,11 @@ public:
   TextFileReader(const TextFileReader &) = delete;
   TextFileReader &operator=(const TextFileReader &) = delete;
 
-  bool Eof();           // no byte left, or the next byte is 1A
-  Bytes ReadLine();     // may raise on a read error
+  bool Eof();       // no byte left, or the next byte is 1A
+  Bytes ReadLine(); // may raise on a read error
 
 private:
-  int Peek();           // next byte or -1 at the end
+  int Peek(); // next byte or -1 at the end
   int fd_ = -1;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0;

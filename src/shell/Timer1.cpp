@@ -12,8 +12,7 @@ using namespace platform::ui;
 
 Bytes DefFile;
 
-TForm_Timer1::TForm_Timer1()
-    : Schedule([](const Bytes &name) { platform::StartDetached(name); }) {
+TForm_Timer1::TForm_Timer1() : Schedule([](const Bytes &name) { platform::StartDetached(name); }) {
   setWindowTitle(QStringLiteral("時計"));
   SetTitleButtons(false);
   SetFixedClientSize(190, 62);
@@ -38,15 +37,25 @@ TForm_Timer1::TForm_Timer1()
   FormCreate();
 }
 
-void TForm_Timer1::FormCreate() { DefFile = core::MakeDefFile(platform::CurrentDir()); }
+void TForm_Timer1::FormCreate() {
+  DefFile = core::MakeDefFile(platform::CurrentDir());
+}
 
-void TForm_Timer1::FormShow() { LoadData(); }
+void TForm_Timer1::FormShow() {
+  LoadData();
+}
 
-void TForm_Timer1::FormClose(bool &allow) { (void)allow; }
+void TForm_Timer1::FormClose(bool &allow) {
+  (void)allow;
+}
 
-void TForm_Timer1::LoadData() { Schedule.Table.LoadData(DefFile); }
+void TForm_Timer1::LoadData() {
+  Schedule.Table.LoadData(DefFile);
+}
 
-void TForm_Timer1::ExecProcess(const Bytes &fname) { Schedule.ExecProcess(fname); }
+void TForm_Timer1::ExecProcess(const Bytes &fname) {
+  Schedule.ExecProcess(fname);
+}
 
 void TForm_Timer1::Timer1Timer(QObject *sender) {
   (void)sender;

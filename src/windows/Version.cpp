@@ -23,8 +23,8 @@ TForm_Help::TForm_Help() {
   Label2 = MakeLabel(this, "Label2", QStringLiteral("時刻を決めてプログラムを起動する小さな時計"),
                      24, 64, mincho13);
   Label4 = MakeLabel(this, "Label4", QStringLiteral("（Plandrel 開発チーム）"), 64, 88, mincho13);
-  Label5 = MakeLabel(this, "Label5", QStringLiteral("ご連絡はプロジェクトの課題管理までどうぞ"),
-                     24, 112, mincho13);
+  Label5 = MakeLabel(this, "Label5", QStringLiteral("ご連絡はプロジェクトの課題管理までどうぞ"), 24,
+                     112, mincho13);
 
   BitBtn_OK = new Button(this, QStringLiteral("OK"));
   Place(BitBtn_OK, "BitBtn_OK", 224, 32, 75, 25);
@@ -35,7 +35,9 @@ TForm_Help::TForm_Help() {
   BitBtn_OK->setFocus();
 }
 
-void TForm_Help::BitBtn_OKClick() { close(); }
+void TForm_Help::BitBtn_OKClick() {
+  close();
+}
 
 void TForm_Help::FormClose(bool &allow) {
   (void)allow;

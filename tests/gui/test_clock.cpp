@@ -54,8 +54,8 @@ private slots:
 
   void startUpMakesFiveHiddenWindowsInOrder() {
     QVERIFY(Form_Timer1 && Form_Timer2 && Form_Files && Form_Help && Form1);
-    for (QWidget *w : std::initializer_list<QWidget *>{Form_Timer1, Form_Timer2, Form_Files,
-                                                       Form_Help, Form1})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{Form_Timer1, Form_Timer2, Form_Files, Form_Help, Form1})
       QVERIFY(!w->isVisible());
     QCOMPARE(DefFile, dir_.filePath(QStringLiteral("SetKolvo.def")).toStdString());
     QCOMPARE(Form_Timer1->windowTitle(), QStringLiteral("時計"));

@@ -140,11 +140,13 @@ private slots:
     platform::ui::ComboBox *box = editor_->ComboBox_Week;
     box->setCurrentIndex(2);
     emit box->activated(2);
-    QCOMPARE(editor_->ListBox_Timer->Line(0), Line("26/01/01", "26/12/31", "12:00", "火曜", "/bin/a"));
+    QCOMPARE(editor_->ListBox_Timer->Line(0),
+             Line("26/01/01", "26/12/31", "12:00", "火曜", "/bin/a"));
     // Typing a text that is no word leaves the chosen word in the line.
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), "xx");
-    QCOMPARE(editor_->ListBox_Timer->Line(0), Line("26/01/01", "26/12/31", "12:00", "火曜", "/bin/a"));
+    QCOMPARE(editor_->ListBox_Timer->Line(0),
+             Line("26/01/01", "26/12/31", "12:00", "火曜", "/bin/a"));
   }
 
   void spinBarsMoveTheTimeAndStopAtTheirEnds_data() {
@@ -306,7 +308,8 @@ private slots:
     editor_->show();
     // Far more lines than the small disk can hold.
     for (int i = 0; i < 40; ++i)
-      editor_->ListBox_Timer->Add(Line("26/01/01", "26/12/31", "12:00", "毎日", std::string(4000, 'a' + i % 26)));
+      editor_->ListBox_Timer->Add(
+          Line("26/01/01", "26/12/31", "12:00", "毎日", std::string(4000, 'a' + i % 26)));
     ModalHelper box([](QWidget *w) {
       auto *mb = qobject_cast<QMessageBox *>(w);
       QVERIFY(mb != nullptr);
@@ -362,8 +365,9 @@ private slots:
     });
     QTest::mouseClick(editor_->BitBtn_NG, Qt::LeftButton);
     QVERIFY(box.Answered());
-    QCOMPARE(ReadAll(defPath_), saved ? Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ab") + "\r\n"
-                                      : a + "\r\n");
+    QCOMPARE(ReadAll(defPath_),
+             saved ? Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ab") + "\r\n"
+                   : a + "\r\n");
     if (closed) {
       QTRY_VERIFY(editor.isNull()); // released once closed
       QCOMPARE(Form_Timer2, nullptr);

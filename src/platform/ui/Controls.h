@@ -113,12 +113,12 @@ class ComboBox : public QComboBox {
 public:
   explicit ComboBox(QWidget *parent);
   void SetItems(const std::vector<Bytes> &items);
-  int ItemIndex() const { return index_; }  // -1: none
-  void SetItemIndex(int index);              // shows the item's text; no handler
+  int ItemIndex() const { return index_; } // -1: none
+  void SetItemIndex(int index);            // shows the item's text; no handler
   Bytes ItemText(int index) const;
   Bytes Text() const { return text_; }
-  void SetText(const Bytes &text);           // no handler
-  Handler OnChange; // user chose an item or typed
+  void SetText(const Bytes &text); // no handler
+  Handler OnChange;                // user chose an item or typed
 
 private:
   std::vector<Bytes> items_;
@@ -146,12 +146,12 @@ public:
   // Raises "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています" outside 0..Count()-1.
   const Bytes &Line(int index) const;
   const std::vector<Bytes> &Lines() const { return lines_; }
-  int ItemIndex() const;          // -1: none
-  void SetItemIndex(int index);   // no handler
-  int Add(const Bytes &line);     // sorted in; returns its index
-  void Delete(int index);         // raises out of range
+  int ItemIndex() const;                   // -1: none
+  void SetItemIndex(int index);            // no handler
+  int Add(const Bytes &line);              // sorted in; returns its index
+  void Delete(int index);                  // raises out of range
   void SetLines(std::vector<Bytes> lines); // replaces all, none selected
-  Handler OnClick; // the user selected a line (mouse or keyboard)
+  Handler OnClick;                         // the user selected a line (mouse or keyboard)
 
 protected:
   // The user's selection is seen here, after the view has settled both the
@@ -170,8 +170,7 @@ private:
 // nullopt when cancelled. Never changes the current directory. Raises when
 // the chosen name cannot be held in CP932.
 std::optional<Bytes> OpenFileDialog(QWidget *parent, const QString &filter,
-                                    const QString &defaultSuffix,
-                                    const Bytes &lastName);
+                                    const QString &defaultSuffix, const Bytes &lastName);
 
 // A question with はい / いいえ / キャンセル.
 enum class Answer { Yes, No, Cancel };
