@@ -45,16 +45,8 @@ void TForm_Timer1::FormShow() {
   LoadData();
 }
 
-void TForm_Timer1::FormClose(bool &allow) {
-  (void)allow;
-}
-
 void TForm_Timer1::LoadData() {
   Schedule.Table.LoadData(DefFile);
-}
-
-void TForm_Timer1::ExecProcess(const Bytes &fname) {
-  Schedule.ExecProcess(fname);
 }
 
 void TForm_Timer1::Timer1Timer(QObject *sender) {

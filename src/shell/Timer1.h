@@ -20,12 +20,10 @@ public:
 
   void Timer1Timer(QObject *sender);
   void Panel_TimeDblClick();
-  void ExecProcess(const platform::Bytes &fname);
   void LoadData();
 
 protected:
   void FormShow() override;
-  void FormClose(bool &allow) override;
 
 private:
   void FormCreate();
