@@ -1,5 +1,7 @@
 #include "windows/Version.h"
 
+#include "shell/Globals.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -33,6 +35,12 @@ TForm_Help::TForm_Help() {
   // The only control that takes the focus, so Enter always reaches it.
   setFocusProxy(BitBtn_OK);
   BitBtn_OK->setFocus();
+}
+
+TForm_Help::~TForm_Help() {
+  // A freed box leaves no dangling program-wide reference behind.
+  if (Form_Help == this)
+    Form_Help = nullptr;
 }
 
 void TForm_Help::BitBtn_OKClick() {

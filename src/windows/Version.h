@@ -9,6 +9,7 @@ class TForm_Help : public platform::ui::Form {
   Q_OBJECT
 public:
   TForm_Help();
+  ~TForm_Help() override;
 
   platform::ui::Button *BitBtn_OK;
   QLabel *Label1;

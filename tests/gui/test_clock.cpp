@@ -149,6 +149,7 @@ private slots:
         editor->K1->trigger();
         QVERIFY(checked);
         QTRY_VERIFY(box.isNull());
+        QCOMPARE(Form_Help, nullptr);
       }
       QVERIFY(editor->isVisible());
     });
