@@ -3,7 +3,7 @@
 // application with its clock window, and an editor opened on a file and
 // waited for until its list has been drawn.
 #include "editor/Timer2.h"
-#include "platform/text.h"
+#include "platform/sys/text.h"
 #include "platform/ui/Application.h"
 #include "shell/Globals.h"
 #include "shell/Startup.h"

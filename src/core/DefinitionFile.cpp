@@ -1,6 +1,6 @@
 #include "core/DefinitionFile.h"
 
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 namespace core {
 

@@ -1,7 +1,7 @@
 #include "core/ScheduleTable.h"
 
 #include "core/DefinitionFile.h"
-#include "platform/files.h"
+#include "platform/sys/files.h"
 
 namespace core {
 

@@ -1,6 +1,6 @@
 #include "core/Scheduler.h"
 
-#include "platform/error.h"
+#include "platform/sys/error.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 // The clock tick: the time text, the minute gate and the schedule check.
 #include "core/ScheduleTable.h"
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <functional>
 

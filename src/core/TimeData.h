@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "editor/Timer2.h"
 
 #include "core/DefinitionFile.h"
-#include "platform/files.h"
+#include "platform/sys/files.h"
 #include "platform/ui/Application.h"
 #include "shell/Globals.h"
 #include "shell/Timer1.h"

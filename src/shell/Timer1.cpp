@@ -2,8 +2,8 @@
 
 #include "core/DefinitionFile.h"
 #include "editor/Timer2.h"
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/sys/files.h"
+#include "platform/sys/process.h"
 #include "platform/ui/Application.h"
 #include "shell/Globals.h"
 

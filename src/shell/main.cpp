@@ -1,5 +1,5 @@
 // Plandrel: a clock that starts programs at their minute.
-#include "platform/instance.h"
+#include "platform/sys/instance.h"
 #include "platform/ui/Application.h"
 #include "shell/Startup.h"
 

@@ -2,7 +2,7 @@
 // Shared set-up of the window tests: a clock window in a temporary folder
 // with a definition file of the test's own bytes.
 #include "editor/Timer2.h"
-#include "platform/text.h"
+#include "platform/sys/text.h"
 #include "shell/Globals.h"
 #include "shell/Timer1.h"
 

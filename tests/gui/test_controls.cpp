@@ -2,7 +2,7 @@
 // box, the event dispatch, forms, and every control with its change rules.
 #include "ModalHelper.h"
 
-#include "platform/error.h"
+#include "platform/sys/error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"

@@ -1,5 +1,5 @@
 #include "core/DefinitionFile.h"
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(DefinitionFileTest, WeekWordsAreTheCp932BytesInCodeOrder) {
 
 TEST(DefinitionFileTest, WeekCodeNeedsExactEquality) {
   const Bytes every = Cp932("毎日");
-  for (const Bytes &word : {Bytes(), every.substr(0, 2), every + " ", " " + every.substr(0, 3),
+  for (const Bytes &word : {Bytes(), every.substr(0, 2), every + " ", Bytes(" ").append(every, 0, 3),
                             Cp932("毎週"), Bytes("Sun "), Cp932("日")})
     EXPECT_FALSE(WeekCode(word).has_value()) << platform::Cp932ToUtf8(word);
 }

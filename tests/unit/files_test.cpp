@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "platform/error.h"
-#include "platform/files.h"
+#include "platform/sys/error.h"
+#include "platform/sys/files.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/instance.h"
+#include "platform/sys/instance.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/process.h"
+#include "platform/sys/process.h"
 
 #include <chrono>
 #include <csignal>
@@ -119,7 +119,7 @@ TEST_F(StartDetachedTest, StartsTheFileAloneInItsOwnSessionWithCleanState) {
   ::dup2(leak, 5);
   ::dup2(leak, 47);
 
-  const bool started = StartDetached("./probe.sh");
+  const bool started = static_cast<bool>(StartDetached("./probe.sh"));
 
   ::close(5);
   ::close(47);
@@ -171,7 +171,7 @@ TEST_F(StartDetachedTest, NameIsNotSearchedAlongPath) {
   ::setenv("PATH", (dir_ / "bin:" + oldPath).c_str(), 1);
   std::filesystem::current_path(dir_ / "elsewhere");
 
-  const bool byBareName = StartDetached("onpath.sh");
+  const bool byBareName = static_cast<bool>(StartDetached("onpath.sh"));
   ::setenv("PATH", oldPath.c_str(), 1);
 
   EXPECT_FALSE(byBareName);

@@ -1,5 +1,5 @@
 #include "core/Scheduler.h"
-#include "platform/error.h"
+#include "platform/sys/error.h"
 
 #include <gtest/gtest.h>
 

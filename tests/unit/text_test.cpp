@@ -1,5 +1,5 @@
-#include "platform/error.h"
-#include "platform/text.h"
+#include "platform/sys/error.h"
+#include "platform/sys/text.h"
 
 #include <ctime>
 #include <gtest/gtest.h>

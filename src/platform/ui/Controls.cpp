@@ -1,6 +1,6 @@
 #include "platform/ui/Controls.h"
 
-#include "platform/error.h"
+#include "platform/sys/error.h"
 #include "platform/ui/Application.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 //  - a scroll bar's handler runs only when its position really moves;
 //  - every handler runs through Dispatch, so an error in a handler that a
 //    change ran inside another handler ends the inner one only.
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
-#include "platform/error.h"
+#include "platform/sys/error.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "platform/sys/process.h"
 
 #include <cerrno>
 #include <csignal>
@@ -85,9 +85,9 @@ void ReapChildrenAutomatically() {
 
 } // namespace
 
-bool StartDetached(const Bytes &name) {
+StartResult StartDetached(const Bytes &name) {
   if (name.empty())
-    return false;
+    return {-1, ENOENT};
   ReapChildrenAutomatically();
 
   std::string file = SystemName(name);
@@ -95,7 +95,7 @@ bool StartDetached(const Bytes &name) {
   const int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0)
-    return false;
+    return {-1, errno};
 
   // fork and execve rather than posix_spawn: the C library's spawn leaves
   // its internal signals ignored in the new program, and a started program
@@ -106,11 +106,12 @@ bool StartDetached(const Bytes &name) {
   const pid_t pid = ::fork();
   if (pid == 0)
     ExecChild(file.c_str(), argv, report[1], maxFd); // the name itself: no PATH, no shell
+  const int forkError = errno;
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   ::close(report[1]);
   if (pid < 0) {
     ::close(report[0]);
-    return false;
+    return {-1, forkError};
   }
   // The pipe closes at a successful exec; otherwise the child reports errno.
   int error = 0;
@@ -119,7 +120,9 @@ bool StartDetached(const Bytes &name) {
     n = ::read(report[0], &error, sizeof error);
   while (n < 0 && errno == EINTR);
   ::close(report[0]);
-  return n == 0;
+  if (n == 0)
+    return {pid, 0};
+  return {-1, n == static_cast<ssize_t>(sizeof error) ? error : EIO};
 }
 
 } // namespace platform

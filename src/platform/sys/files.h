@@ -1,6 +1,6 @@
 #pragma once
 // File operations of the run-time library, with the platform's error texts.
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/instance.h"
+#include "platform/sys/instance.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "platform/files.h"
+#include "platform/sys/files.h"
 
-#include "platform/error.h"
+#include "platform/sys/error.h"
 
 #include <cerrno>
 #include <climits>
