@@ -28,8 +28,9 @@ TEST(DefinitionFileTest, WeekWordsAreTheCp932BytesInCodeOrder) {
 
 TEST(DefinitionFileTest, WeekCodeNeedsExactEquality) {
   const Bytes every = Cp932("毎日");
-  for (const Bytes &word : {Bytes(), every.substr(0, 2), every + " ", Bytes(" ").append(every, 0, 3),
-                            Cp932("毎週"), Bytes("Sun "), Cp932("日")})
+  for (const Bytes &word :
+       {Bytes(), every.substr(0, 2), every + " ", Bytes(" ").append(every, 0, 3), Cp932("毎週"),
+        Bytes("Sun "), Cp932("日")})
     EXPECT_FALSE(WeekCode(word).has_value()) << platform::Cp932ToUtf8(word);
 }
 

@@ -137,7 +137,8 @@ TEST_F(ScheduleTableTest, ShortLinesGiveShortTexts) {
 TEST_F(ScheduleTableTest, ExactlyOneHundredLinesFillTheTable) {
   std::vector<Bytes> lines;
   for (int i = 1; i <= 100; ++i)
-    lines.push_back(Line("24/01/01", "24/12/31", "10:00", "毎日", Bytes("p").append(std::to_string(i))));
+    lines.push_back(
+        Line("24/01/01", "24/12/31", "10:00", "毎日", Bytes("p").append(std::to_string(i))));
   Load(Lines(lines));
   EXPECT_EQ(table_.NextIndex, 101);
   EXPECT_EQ(table_.TimeList[1].Fname, "p1");
@@ -148,7 +149,8 @@ TEST_F(ScheduleTableTest, LinesAfterTheHundredthAreNotTakenIn) {
   for (const int count : {101, 250}) {
     std::vector<Bytes> lines;
     for (int i = 1; i <= count; ++i)
-      lines.push_back(Line("24/01/01", "24/12/31", "10:00", "毎日", Bytes("p").append(std::to_string(i))));
+      lines.push_back(
+          Line("24/01/01", "24/12/31", "10:00", "毎日", Bytes("p").append(std::to_string(i))));
     Load(Lines(lines));
     EXPECT_EQ(table_.NextIndex, 101) << count;
     EXPECT_EQ(table_.TimeList[100].Fname, "p100") << count;
