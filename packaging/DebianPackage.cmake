@@ -22,9 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # translations of descriptions apart from the package. The Japanese name and
 # summary are in the menu entry and the AppStream metadata.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small clock that starts programs at their set minute")
+# cpack puts the summary on the first line and this below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Plandrel shows the current time in a small window at the left edge of the
+    "Plandrel shows the current time in a small window at the left edge of the
 screen and, in the first moment of every minute, starts the program of every
 entry of its schedule whose days, weekday and time fit that minute.
 .

@@ -20,6 +20,7 @@ fail() {
 # The warnings that the README's packaging section explains; any other one
 # fails the test.
 explained_warnings=(
+  initial-upload-closes-no-bugs
 )
 
 arch=$(dpkg --print-architecture)
@@ -106,7 +107,7 @@ done
 
 # lintian: no error (status 2 with --fail-on error; 1 is lintian itself
 # failing), and warnings only from the explained list.
-lintian_options=(--fail-on error --display-level '>=warning' --no-tag-display-limit)
+lintian_options=(--fail-on error --display-level '>=warning' --tag-display-limit 0)
 ((EUID == 0)) && lintian_options+=(--allow-root)
 status=0
 lintian "${lintian_options[@]}" "$deb" >"$work/lintian" 2>&1 || status=$?
