@@ -1,6 +1,8 @@
 #pragma once
 // The schedule editor: lists the definition file's lines, edits them field by
-// field and saves them.
+// field and saves them. One is made hidden at start-up (its timer runs the
+// clock's tick); the clock makes a new one for each double-click and shows it
+// modally; it frees itself when closed.
 #include "editor/ClockWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"

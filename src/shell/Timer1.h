@@ -1,5 +1,7 @@
 #pragma once
-// The clock window: shows the time, owns the schedule and runs the tick.
+// The clock window (時計), the main window: shows the time, owns the schedule
+// and runs the tick. Made first at start-up (CreateForms) and freed when the
+// program ends; a double-click on it opens the editor.
 #include "core/Scheduler.h"
 #include "editor/ClockWindow.h"
 #include "platform/ui/Controls.h"

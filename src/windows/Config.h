@@ -1,5 +1,6 @@
 #pragma once
-// The settings form: made at start-up and kept hidden; nothing reads it.
+// The settings form (詳細情報設定): two check boxes that nothing reads. Made
+// hidden at start-up, never shown, freed when the program ends.
 #include "platform/ui/Form.h"
 
 #include <QCheckBox>

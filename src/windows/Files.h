@@ -1,5 +1,6 @@
 #pragma once
-// The file form: made at start-up and kept hidden; its dialog is never opened.
+// The file form: holds the settings of a file dialog that is never opened.
+// Made hidden at start-up, never shown, freed when the program ends.
 #include "platform/ui/Form.h"
 
 #include <QPointer>

@@ -1,5 +1,7 @@
 #pragma once
-// The About box.
+// The About box (バージョン情報): the program's name, version and icon. One is
+// made hidden at start-up; the editor's Help menu (K1Click) makes a new one
+// each time and shows it modally; it frees itself when closed.
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
