@@ -18,6 +18,17 @@ void ScheduleTable::LoadData(const platform::SystemPath &defFile) {
   LoadFrom(reader);
 }
 
+int64_t ScheduleTable::LoadAndCount(const platform::SystemPath &defFile) {
+  NextIndex = 1;
+  platform::TextFileReader reader(defFile);
+  LoadFrom(reader);
+  int64_t lines = NextIndex - 1;
+  // Counted, not kept: a line of any length costs nothing here.
+  for (; !reader.Eof(); ++lines)
+    reader.ReadLine(0);
+  return lines;
+}
+
 void ScheduleTable::LoadFrom(platform::TextFileReader &reader) {
   NextIndex = 1;
   // The table has room for kSlots entries; later lines are not taken in.

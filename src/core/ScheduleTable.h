@@ -29,6 +29,12 @@ public:
   // name starts at byte 40: bytes beyond these are never looked at.
   static constexpr size_t kKeptLineBytes = 39 + 255;
 
+  // Fills the table exactly as LoadData does, but from a file that must
+  // exist (a missing one raises the I/O error and nothing is created), then
+  // reads on with the same reader to the end. Tells how many lines the file
+  // has, those past the hundredth included.
+  int64_t LoadAndCount(const platform::SystemPath &defFile);
+
   // Slots 1..100; slot 0 is unused so the indexes match the file's lines.
   std::array<TimeData, kSlots + 1> TimeList{};
   // 1 plus the number of live entries.

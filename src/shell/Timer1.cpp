@@ -3,8 +3,8 @@
 #include "core/DefinitionFile.h"
 #include "editor/Timer2.h"
 #include "platform/sys/files.h"
-#include "platform/sys/process.h"
 #include "platform/ui/Application.h"
+#include "shell/Launch.h"
 
 using platform::Bytes;
 using namespace platform::ui;
@@ -12,7 +12,7 @@ using namespace platform::ui;
 Bytes DefFile;
 QPointer<TForm_Timer1> Form_Timer1;
 
-TForm_Timer1::TForm_Timer1() : Schedule([](const Bytes &name) { platform::StartDetached(name); }) {
+TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog) {
   setWindowTitle(QStringLiteral("時計"));
   SetTitleButtons(false);
   SetFixedClientSize(190, 62);
