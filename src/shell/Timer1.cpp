@@ -5,6 +5,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/ui/Application.h"
+#include "shell/Beat.h"
 #include "shell/Globals.h"
 
 using platform::Bytes;
@@ -32,6 +33,10 @@ TForm_Timer1::TForm_Timer1() : Schedule([](const Bytes &name) { platform::StartD
   Panel_Time->OnDblClick = [this] { Panel_TimeDblClick(); };
 
   Timer1 = new Timer(this, 100);
+  // Ticks right after each tenth of a second of the wall clock, so that the
+  // shown second turns with the true one and a minute's programs start
+  // within a few ms of it.
+  KeepOnTheClockBeat(Timer1);
   Timer1->OnTimer = [this] { Timer1Timer(this); };
 
   FormCreate();
