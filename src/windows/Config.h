@@ -3,6 +3,7 @@
 #include "platform/ui/Form.h"
 
 #include <QCheckBox>
+#include <QPointer>
 
 class TForm1 : public platform::ui::Form {
   Q_OBJECT
@@ -12,3 +13,6 @@ public:
   QCheckBox *CheckBox1;
   QCheckBox *CheckBox2;
 };
+
+// The idle settings form.
+extern QPointer<TForm1> Form1;

@@ -2,6 +2,7 @@
 // The file form: made at start-up and kept hidden; its dialog is never opened.
 #include "platform/ui/Form.h"
 
+#include <QPointer>
 #include <QString>
 
 class TForm_Files : public platform::ui::Form {
@@ -15,3 +16,6 @@ public:
     QString DefaultExt;
   } OpenDialog1;
 };
+
+// The idle file form.
+extern QPointer<TForm_Files> Form_Files;

@@ -4,12 +4,12 @@
 #include "platform/ui/Form.h"
 
 #include <QLabel>
+#include <QPointer>
 
 class TForm_Help : public platform::ui::Form {
   Q_OBJECT
 public:
   TForm_Help();
-  ~TForm_Help() override;
 
   platform::ui::Button *BitBtn_OK;
   QLabel *Label1;
@@ -22,3 +22,6 @@ protected:
   void FormClose(bool &allow) override;
   void keyPressEvent(QKeyEvent *event) override;
 };
+
+// The About box made last; empty once it is freed.
+extern QPointer<TForm_Help> Form_Help;

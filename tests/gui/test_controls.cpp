@@ -1438,8 +1438,8 @@ void ControlsTest::openFileDialogRefusesNameCp932CannotHold() {
 
 void ControlsTest::runEndsWhenMainFormClosesAndDestroysForms() {
   Application &app = Application::Instance();
-  ProbeForm *mainForm = nullptr;
-  ProbeForm *hidden = nullptr;
+  QPointer<ProbeForm> mainForm;
+  QPointer<ProbeForm> hidden;
   app.CreateForm(mainForm);
   app.CreateForm(hidden);
   QVERIFY(mainForm != nullptr && hidden != nullptr);

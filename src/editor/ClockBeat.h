@@ -1,6 +1,6 @@
 #pragma once
-// The clock's beat: every timer that runs the tick comes on the wall clock's
-// own tenths of a second.
+// The clock's beat: every timer that runs the tick, the clock's and each
+// editor's, comes on the wall clock's own tenths of a second.
 namespace platform::ui {
 class Timer;
 }

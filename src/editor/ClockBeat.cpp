@@ -1,4 +1,4 @@
-#include "shell/Beat.h"
+#include "editor/ClockBeat.h"
 
 #include "core/Beat.h"
 #include "platform/sys/clock.h"
