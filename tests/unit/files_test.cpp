@@ -316,6 +316,44 @@ TEST(LoadLinesTest, UnreadableFileCannotBeOpened) {
     EXPECT_EQ(ErrorOf([&] { LoadLines(path); }), "ﾌｧｲﾙ " + path + " は開けません");
 }
 
+TEST(ErrorTextTest, FolderIsShownAsTheSystemSpellsIt) {
+  // A folder named 予定 in the system's file-name encoding; only entries are
+  // CP932, so the path must never be decoded as CP932 ("莠亥ｮ...").
+  TempDir dir;
+  TempDir locales;
+  struct Case {
+    std::string name, folderBytes;
+    testsupport::LocaleVars vars;
+  };
+  std::vector<Case> cases = {
+      {"UTF-8 locale", "予定", {{"LANG", "C.UTF-8"}}},
+      {"LANG=C", "予定", {{"LANG", "C"}}},
+      {"LANG unset", "予定", {}},
+  };
+  if (testsupport::MakeEucJpLocale(locales.path()))
+    cases.push_back({"EUC-JP locale",
+                     "\xCD\xBD\xC4\xEA",
+                     {{"LOCPATH", locales.path().c_str()}, {"LANG", "ja_JP.eucJP"}}});
+  for (const auto &c : cases) {
+    const std::string folder = dir / c.folderBytes;
+    std::filesystem::create_directory(folder);
+    ::mkfifo((folder + "/fifo.def").c_str(), 0600);
+    ::mkdir((folder + "/SetKolvo.def").c_str(), 0700);
+    const std::string shown = dir.path() + "/予定";
+    testsupport::LocaleEnv env(c.vars);
+    EXPECT_EQ(ErrorOf([&] { LoadLines(folder + "/missing.def"); }),
+              "ﾌｧｲﾙ " + shown + "/missing.def は開けません")
+        << c.name;
+    EXPECT_EQ(ErrorOf([&] { ReadWithLoaderReader(folder + "/fifo.def"); }),
+              "ﾌｧｲﾙ " + shown + "/fifo.def は開けません")
+        << c.name;
+    EXPECT_EQ(ErrorOf([&] { SaveLines(folder + "/SetKolvo.def", {"x"}); }),
+              "ﾌｧｲﾙ " + shown + "/SetKolvo.def を作成できません")
+        << c.name;
+    std::filesystem::remove_all(folder);
+  }
+}
+
 TEST(SaveLinesTest, WritesEveryLineWithCrLf) {
   TempDir dir;
   const std::string path = dir / "SetKolvo.def";

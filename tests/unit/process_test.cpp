@@ -67,16 +67,26 @@ protected:
   // A script that reports on itself into `marker`, written whole at its end.
   std::string Script(const std::string &name, const std::string &marker) {
     const std::string path = dir_ / name;
+    // The signal state is read with shell builtins before anything forks:
+    // the shell blocks every signal around each fork it makes, and a look
+    // from a command it started could catch that mask instead of ours.
     WriteFile(path, "#!/bin/sh\n"
-                    "{\n"
-                    "echo \"argc=$#\"\n"
-                    "echo \"pid=$$\"\n"
-                    "echo \"stat=$(cat /proc/$$/stat)\"\n"
-                    "grep -E '^Sig(Blk|Ign):' /proc/$$/status\n"
-                    "echo \"probe=$PLANDREL_PROBE\"\n"
-                    "echo \"cwd=$(pwd)\"\n"
-                    "echo \"fds=$(ls /proc/$$/fd | tr '\\n' ' ')\"\n"
-                    "} > '" +
+                    "while IFS= read -r line; do\n"
+                    "  case $line in SigBlk:* | SigIgn:*) echo \"$line\" ;; esac\n"
+                    "done < /proc/$$/status > '" +
+                        marker +
+                        ".sig'\n"
+                        "{\n"
+                        "echo \"argc=$#\"\n"
+                        "echo \"pid=$$\"\n"
+                        "echo \"stat=$(cat /proc/$$/stat)\"\n"
+                        "cat '" +
+                        marker +
+                        ".sig'\n"
+                        "echo \"probe=$PLANDREL_PROBE\"\n"
+                        "echo \"cwd=$(pwd)\"\n"
+                        "echo \"fds=$(ls /proc/$$/fd | tr '\\n' ' ')\"\n"
+                        "} > '" +
                         marker +
                         ".tmp'\n"
                         "mv '" +
@@ -181,12 +191,37 @@ TEST_F(StartDetachedTest, NameIsNotSearchedAlongPath) {
   WaitForMarker(marker);
 }
 
-TEST_F(StartDetachedTest, Cp932NameIsTurnedIntoTheLocaleEncoding) {
-  // The tests run in a UTF-8 locale; the file's name on disk is UTF-8.
-  const std::string marker = dir_ / "marker";
-  Script("予定.sh", marker);
+TEST_F(StartDetachedTest, Cp932NameIsTurnedIntoTheFileNameEncoding) {
+  // A UTF-8 locale, and the plain ones that service managers and cron give
+  // (where names are UTF-8 too): the file's name on disk is UTF-8.
+  const struct {
+    const char *name;
+    testsupport::LocaleVars vars;
+  } locales[] = {
+      {"C.UTF-8", {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}}},
+      {"LANG=C", {{"LANG", "C"}}},
+      {"LANG unset", {}},
+  };
   std::filesystem::current_path(dir_.path());
-  ASSERT_TRUE(StartDetached("\x97\x5C\x92\xE8.sh")); // 予定.sh in CP932
+  int run = 0;
+  for (const auto &l : locales) {
+    const std::string marker = dir_ / ("marker" + std::to_string(++run));
+    Script("予定.sh", marker);
+    testsupport::LocaleEnv env(l.vars);
+    EXPECT_TRUE(StartDetached("\x97\x5C\x92\xE8.sh")) << l.name; // 予定.sh in CP932
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(marker); })) << l.name;
+  }
+}
+
+TEST_F(StartDetachedTest, Cp932NameInAnEucJpLocale) {
+  TempDir locales;
+  if (!testsupport::MakeEucJpLocale(locales.path()))
+    GTEST_SKIP() << "no localedef or no ja_JP locale source here";
+  const std::string marker = dir_ / "marker";
+  Script("\xCD\xBD\xC4\xEA.sh", marker); // 予定.sh in EUC-JP
+  std::filesystem::current_path(dir_.path());
+  testsupport::LocaleEnv env({{"LOCPATH", locales.path().c_str()}, {"LANG", "ja_JP.eucJP"}});
+  ASSERT_TRUE(StartDetached("\x97\x5C\x92\xE8.sh"));
   WaitForMarker(marker);
 }
 

@@ -1,11 +1,10 @@
 #include "platform/sys/process.h"
 
+#include "platform/sys/filename.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sched.h>
 #include <string>
 #include <sys/syscall.h>
@@ -15,38 +14,8 @@ extern char **environ;
 
 namespace platform {
 
-namespace {
-
-// The encoding the system expects names in: that of the user's locale as the
-// environment sets it, whether or not this process has called setlocale.
-std::string LocaleCodeset() {
-  locale_t loc = ::newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0))
-    return ::nl_langinfo(CODESET);
-  std::string codeset = ::nl_langinfo_l(CODESET, loc);
-  ::freelocale(loc);
-  return codeset;
-}
-
-} // namespace
-
-// The bytes as they are when the conversion fails, so that a name which
-// already is in the system's encoding still starts.
 std::string SystemName(const Bytes &name) {
-  iconv_t cd = ::iconv_open(LocaleCodeset().c_str(), "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    return name;
-  std::string out(name.size() * 4 + 16, '\0');
-  char *src = const_cast<char *>(name.data());
-  size_t srcLeft = name.size();
-  char *dst = out.data();
-  size_t dstLeft = out.size();
-  const size_t r = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  ::iconv_close(cd);
-  if (r == static_cast<size_t>(-1))
-    return name;
-  out.resize(out.size() - dstLeft);
-  return out;
+  return Cp932ToSystemPath(name);
 }
 
 namespace {

@@ -1,10 +1,12 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/sys/error.h"
+#include "platform/sys/filename.h"
 #include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -34,6 +36,19 @@ std::optional<Bytes> Encoded(const QString &text) {
       return std::nullopt;
   }
   return Utf8ToCp932(text.toStdString());
+}
+
+// A name between an entry and the file dialog crosses the system's spelling
+// of it, by the same rule as the launcher's (filename.h); Qt's own form of a
+// path is QFile's.
+QString SystemPathShown(const Bytes &entryName) {
+  return QFile::decodeName(QByteArray::fromStdString(Cp932ToSystemPath(entryName)));
+}
+
+std::optional<Bytes> EntryName(const QString &path) {
+  if (!Encoded(path))
+    return std::nullopt; // holds what no CP932 name can, whatever the locale
+  return SystemPathToCp932(QFile::encodeName(path).toStdString());
 }
 
 // The characters of text that CP932 cannot hold, each once, in text order.
@@ -743,7 +758,7 @@ std::optional<Bytes> OpenFileDialog(QWidget *parent, const QString &filter,
   dialog.setNameFilters(NameFilters(filter));
   dialog.setDefaultSuffix(defaultSuffix);
   if (!lastName.empty()) {
-    const QFileInfo last(Decoded(lastName));
+    const QFileInfo last(SystemPathShown(lastName));
     dialog.setDirectory(last.absolutePath());
     dialog.selectFile(last.fileName());
   }
@@ -753,7 +768,7 @@ std::optional<Bytes> OpenFileDialog(QWidget *parent, const QString &filter,
   if (files.isEmpty())
     return std::nullopt;
   const QString name = QDir::cleanPath(QFileInfo(files.first()).absoluteFilePath());
-  const std::optional<Bytes> bytes = Encoded(name);
+  const std::optional<Bytes> bytes = EntryName(name);
   if (!bytes)
     throw Error(UnrepresentableMessage(name));
   return bytes;
