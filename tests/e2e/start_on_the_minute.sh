@@ -12,12 +12,16 @@ def_line 26/12/16 26/12/16 10:05 every "$E2E_WORK/stamp" >SetKolvo.def
 
 # A whole-second offset (libfaketime's "+Ns"/"-Ns") keeps the sub-second
 # phase of the real clock, so the real moment of 10:05:00 is known exactly.
-offset=$(($(date -d '2026-12-16 10:04:58' +%s) - $(date +%s)))
+# Five seconds before the minute: room for a start-up on a loaded machine.
+offset=$(($(date -d '2026-12-16 10:04:55' +%s) - $(date +%s)))
 boundary=$(($(date -d '2026-12-16 10:05:00' +%s) - offset))
 fake=${offset}s
 ((offset >= 0)) && fake=+$fake
 start_plandrel "LD_PRELOAD=$(faketime_lib)" "FAKETIME=$fake" FAKETIME_DONT_FAKE_MONOTONIC=1
 wait_window "$PID"
+shown=$(date +%s.%N)
+awk -v s="$shown" -v b="$boundary" 'BEGIN { exit !(s < b) }' ||
+  fail "the clock was shown only after the minute began: no measure of its first tick"
 
 poll_until 15 test -s stamps || fail "nothing started by 10:05:10"
 delay=$(awk -v b="$boundary" 'NR == 1 { printf "%.1f", ($1 - b) * 1000 }' stamps)
