@@ -1,6 +1,7 @@
 #include "editor/Timer2.h"
 
 #include "core/DefinitionFile.h"
+#include "editor/ClockBeat.h"
 #include "platform/sys/files.h"
 #include "platform/ui/Application.h"
 #include "windows/Version.h"
@@ -108,6 +109,8 @@ TForm_Timer2::TForm_Timer2() {
   Label6 = MakeLabel(c, "Label6", QStringLiteral("実行時間"), 447, 57);
 
   Timer1 = new Timer(this, 100);
+  // On the clock's beat: it runs in the same wake-up as the clock's timer.
+  KeepOnTheClockBeat(Timer1);
 
   Edit_hh = new Edit(c);
   Place(Edit_hh, "Edit_hh", 453, 76, 33, 24);

@@ -134,6 +134,9 @@ private slots:
   void dispatchWithoutErrorShowsNothing();
   void deferredErrorComesFromTheLoop();
   void timerRunsOnBehindItsOwnErrorBox();
+  void timerOnABeatIsArmedWithItsDelay();
+  void timersOnOneBeatRunInOneWakeUp_data();
+  void timersOnOneBeatRunInOneWakeUp();
   void nestedErrorEndsInnerHandlerOnly();
 
   // ---- controls
@@ -332,6 +335,58 @@ void ControlsTest::timerRunsOnBehindItsOwnErrorBox() {
   QVERIFY(helper.Wait());
   QVERIFY(ticksWhileOpen >= 3);
   timer.stop();
+}
+
+void ControlsTest::timerOnABeatIsArmedWithItsDelay() {
+  Timer timer(nullptr, 100);
+  int asked = 0, ticks = 0;
+  timer.OnTimer = [&] { ++ticks; };
+  timer.FollowBeat([&] { return 7 + asked++; });
+  // Armed at once from the beat, not after a first period.
+  QCOMPARE(timer.interval(), 7);
+  QCOMPARE(timer.Period(), 100);
+  QTRY_VERIFY(ticks >= 2);
+  QVERIFY(timer.interval() != 7); // asked anew at each expiry
+  // A handler that stops its timer leaves it stopped.
+  timer.OnTimer = [&] {
+    ++ticks;
+    timer.stop();
+  };
+  const int before = ticks;
+  QTRY_COMPARE(ticks, before + 1);
+  QVERIFY(!timer.isActive());
+  QTest::qWait(100);
+  QCOMPARE(ticks, before + 1);
+}
+
+void ControlsTest::timersOnOneBeatRunInOneWakeUp_data() {
+  QTest::addColumn<int>("secondDelay");
+  QTest::addColumn<QString>("order");
+  // 2 ms after the first: the same beat; the zero timer that the first
+  // handler posts comes only after both.
+  QTest::newRow("same beat") << 22 << "ABZ";
+  // Far apart, each has a wake-up of its own and the zero timer comes between.
+  QTest::newRow("other beat") << 400 << "AZB";
+}
+
+void ControlsTest::timersOnOneBeatRunInOneWakeUp() {
+  QFETCH(int, secondDelay);
+  QFETCH(QString, order);
+  QString seen;
+  Timer first(nullptr, 100), second(nullptr, 100);
+  first.OnTimer = [&] {
+    seen += 'A';
+    first.stop();
+    QTimer::singleShot(0, [&] { seen += 'Z'; });
+  };
+  second.OnTimer = [&] {
+    seen += 'B';
+    second.stop();
+  };
+  first.FollowBeat([] { return 20; });
+  second.FollowBeat([secondDelay] { return secondDelay; });
+  QTRY_COMPARE(seen.size(), 3);
+  QCOMPARE(seen, order);
 }
 
 void ControlsTest::nestedErrorEndsInnerHandlerOnly() {

@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 #include "platform/sys/process.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -236,10 +238,79 @@ TEST_F(StartDetachedTest, WhatCannotStartFailsQuietly) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "never"));
 }
 
+TEST_F(StartDetachedTest, TellsWhyTheExecFailed) {
+  WriteFile(dir_ / "plain.txt", "not a program\n");
+  ::chmod((dir_ / "plain.txt").c_str(), 0644);
+  WriteFile(dir_ / "garbage", std::string("\x7f"
+                                          "ELF\x01\x02",
+                                          6));
+  ::chmod((dir_ / "garbage").c_str(), 0755);
+  ::mkdir((dir_ / "folder").c_str(), 0755);
+  std::filesystem::current_path(dir_.path());
+  const struct {
+    const char *name;
+    int error;
+  } cases[] = {
+      {"missing.sh", ENOENT}, {"/nonexistent/x", ENOENT}, {"plain.txt", EACCES},
+      {"folder", EACCES},     {"garbage", ENOEXEC},       {"plain.txt/x", ENOTDIR},
+  };
+  for (const auto &c : cases) {
+    const StartResult r = StartDetached(c.name);
+    EXPECT_EQ(r.pid, -1) << c.name;
+    EXPECT_EQ(r.error, c.error) << c.name << ": " << std::strerror(r.error);
+  }
+}
+
+TEST_F(StartDetachedTest, ReturnsWhileTheProgramStillRuns) {
+  // The program waits for a file that is made only after the start has
+  // returned: a launcher that waited for it would never return.
+  WriteFile(dir_ / "waits.sh", "#!/bin/sh\n"
+                               "while [ ! -e go ]; do sleep 0.01; done\n"
+                               "touch done\n");
+  ::chmod((dir_ / "waits.sh").c_str(), 0755);
+  std::filesystem::current_path(dir_.path());
+  const StartResult r = StartDetached("./waits.sh");
+  ASSERT_TRUE(r) << std::strerror(r.error);
+  EXPECT_EQ(r.error, 0);
+  WriteFile(dir_ / "go", "");
+  EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(dir_ / "done"); }));
+}
+
+TEST_F(StartDetachedTest, LeavesTheCallersSignalsAsTheyWere) {
+  // The mask this thread had (the C library's own signals included, as the
+  // kernel tells them) and the dispositions are the same after a start.
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigset_t oldMask;
+  ::pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
+  ::signal(SIGUSR2, SIG_IGN);
+  const auto status = [] {
+    const std::string all = ReadFile("/proc/thread-self/status");
+    return Field(all, "SigBlk:\t") + " " + Field(all, "SigIgn:\t");
+  };
+  // The first start makes the launcher's one lasting choice: SIGCHLD
+  // ignored, so that started programs are reaped by the system.
+  EXPECT_FALSE(StartDetached("/nonexistent/first"));
+  const std::string before = status();
+  const std::string marker = dir_ / "marker";
+  const StartResult started = StartDetached(Script("probe.sh", marker));
+  const StartResult failed = StartDetached("/nonexistent/x");
+  const std::string after = status();
+  ::signal(SIGUSR2, SIG_DFL);
+  ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+
+  ASSERT_TRUE(started);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(after, before);
+  WaitForMarker(marker);
+}
+
 TEST_F(StartDetachedTest, NoZombieStays) {
   const std::string first = dir_ / "first", second = dir_ / "second";
   ASSERT_TRUE(StartDetached(Script("a.sh", first)));
   ASSERT_TRUE(StartDetached(Script("b.sh", second)));
+  EXPECT_FALSE(StartDetached("/nonexistent/x")); // a child whose exec failed
   WaitForMarker(first);
   WaitForMarker(second);
   // Once both have ended nothing of them may stay, not even as a zombie.

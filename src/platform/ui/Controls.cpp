@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -239,11 +240,63 @@ Button::Button(QWidget *parent, const QString &caption) : QPushButton(caption, p
 
 // ---- Timer
 
-Timer::Timer(QObject *parent, int intervalMs) : QTimer(parent) {
+namespace {
+
+// Two beat timers this close are due on the same beat: the later one runs
+// in the earlier one's wake-up.
+constexpr int kJoinMs = 5;
+
+// Every timer on a beat, in the order they went on it.
+std::vector<Timer *> &BeatTimers() {
+  static std::vector<Timer *> timers;
+  return timers;
+}
+
+} // namespace
+
+Timer::Timer(QObject *parent, int intervalMs) : QTimer(parent), period_(intervalMs) {
   setTimerType(Qt::PreciseTimer);
   setInterval(intervalMs);
-  connect(this, &QTimer::timeout, this, [this] { DispatchDeferred(OnTimer); });
+  connect(this, &QTimer::timeout, this, [this] { Expire(); });
   start();
+}
+
+Timer::~Timer() {
+  std::erase(BeatTimers(), this);
+}
+
+void Timer::FollowBeat(std::function<int()> nextDelay) {
+  nextDelay_ = std::move(nextDelay);
+  if (std::find(BeatTimers().begin(), BeatTimers().end(), this) == BeatTimers().end())
+    BeatTimers().push_back(this);
+  if (isActive())
+    start(nextDelay_());
+}
+
+void Timer::Expire() {
+  if (!nextDelay_) {
+    DispatchDeferred(OnTimer);
+    return;
+  }
+  std::vector<QPointer<Timer>> joined;
+  for (Timer *other : BeatTimers())
+    if (other != this && other->isActive() && other->remainingTime() <= kJoinMs)
+      joined.emplace_back(other);
+  RunOnBeat();
+  for (const QPointer<Timer> &other : joined)
+    if (other && other->isActive())
+      other->RunOnBeat();
+}
+
+void Timer::RunOnBeat() {
+  // Armed before the handler, so that a handler that stops the timer
+  // leaves it stopped, and again after it, from the moment its work ended:
+  // a tick that came late or took long is not made up.
+  QPointer<Timer> self(this);
+  start(nextDelay_());
+  DispatchDeferred(OnTimer);
+  if (self && isActive())
+    start(nextDelay_());
 }
 
 // ---- Edit
