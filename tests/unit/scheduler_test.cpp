@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "core/Scheduler.h"
 #include "platform/sys/error.h"
 
@@ -5,20 +6,9 @@
 #include <tuple>
 
 using namespace core;
+using testsupport::At;
 
 namespace {
-
-DateTime At(int year, int month, int day, int hour, int minute, int second = 0, int utcOffset = 0) {
-  DateTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  t.utcOffset = utcOffset;
-  return t;
-}
 
 // America/New_York's two offsets.
 constexpr int kEST = -5 * 3600, kEDT = -4 * 3600;
