@@ -60,7 +60,10 @@ TForm_Timer2::TForm_Timer2() {
   Index1->setObjectName(QStringLiteral("Index1"));
   K1 = Index1->addAction(QStringLiteral("バージョン情報"));
   K1->setObjectName(QStringLiteral("K1"));
-  connect(K1, &QAction::triggered, this, [this] { Dispatch([this] { K1Click(); }); });
+  // The box opens once the menu has closed, not from inside its handler.
+  connect(
+      K1, &QAction::triggered, this, [this] { Dispatch([this] { K1Click(); }); },
+      Qt::QueuedConnection);
 
   const int menuHeight = MainMenu1->sizeHint().height();
   MainMenu1->setGeometry(0, 0, 723, menuHeight);
@@ -331,5 +334,6 @@ void TForm_Timer2::BitBtn_NGClick() {
 
 void TForm_Timer2::K1Click() {
   Application::Instance().CreateForm(Form_Help);
+  Form_Help->SetOwner(this);
   Form_Help->ShowModal();
 }
