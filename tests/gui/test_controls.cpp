@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -240,22 +241,37 @@ void ControlsTest::japaneseFontNamesFindIpaFonts() {
 }
 
 void ControlsTest::offscreenWhenThereIsNoDisplay() {
-  const auto platformName = [](const QProcessEnvironment &env) {
+  // What start-up picks, as "platform-name QT_QPA_PLATFORM-seen-by-programs",
+  // and what it said on the standard error.
+  struct Picked {
+    QString out, err;
+  };
+  const auto pick = [](const QProcessEnvironment &env) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--platform-name")});
     if (!child.waitForFinished(30000))
-      return QStringLiteral("(no answer)");
-    return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+      return Picked{QStringLiteral("(no answer)"), QString()};
+    return Picked{QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
+                  QString::fromUtf8(child.readAllStandardError())};
   };
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("QT_QPA_PLATFORM"));
   env.remove(QStringLiteral("DISPLAY"));
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  QCOMPARE(platformName(env), QStringLiteral("offscreen"));
+  // No display at all: offscreen, and the programs started later do not
+  // inherit the choice.
+  Picked picked = pick(env);
+  QCOMPARE(picked.out, QStringLiteral("offscreen (unset)"));
+  QVERIFY2(!picked.err.contains(QStringLiteral("display")), qPrintable(picked.err));
+  // A display that names no reachable X server: said once, then offscreen.
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
+  picked = pick(env);
+  QCOMPARE(picked.out, QStringLiteral("offscreen (unset)"));
+  QCOMPARE(picked.err.count(QStringLiteral("cannot open display \":9999\"")), 1);
   // A platform the user chose is left alone.
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
-  QCOMPARE(platformName(env), QStringLiteral("minimal"));
+  QCOMPARE(pick(env).out, QStringLiteral("minimal minimal"));
 }
 
 void ControlsTest::errorBoxLooksAsRequired() {
@@ -1561,7 +1577,9 @@ int main(int argc, char **argv) {
   // Asked by offscreenWhenThereIsNoDisplay: which platform would start-up pick?
   if (argc > 1 && std::strcmp(argv[1], "--platform-name") == 0) {
     Application app(argc, argv);
-    std::printf("%s\n", qPrintable(QGuiApplication::platformName()));
+    const char *inherited = std::getenv("QT_QPA_PLATFORM");
+    std::printf("%s %s\n", qPrintable(QGuiApplication::platformName()),
+                inherited != nullptr ? inherited : "(unset)");
     return 0;
   }
   Application app(argc, argv);
