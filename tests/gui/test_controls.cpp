@@ -15,14 +15,17 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +188,10 @@ private slots:
   void openFileDialogAsksBeforeANewFile_data();
   void openFileDialogAsksBeforeANewFile();
   void openFileDialogRefusesNameCp932CannotHold();
+  void openFileDialogListsTheProgramsTheUserCanRun();
+  void openFileDialogTakesAnExistingNameAsTyped_data();
+  void openFileDialogTakesAnExistingNameAsTyped();
+  void openFileDialogColumnsAreReadable();
 
   // Last: the message loop destroys every adopted form when it ends.
   void runEndsWhenMainFormClosesAndDestroysForms();
@@ -1459,11 +1466,12 @@ void ControlsTest::openFileDialogFiltersAndFullName() {
       OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
   QVERIFY(helper.Answered());
   QVERIFY(!native);
-  // The description shows; "*.*" filters as every file does.
-  QCOMPARE(filters, (QStringList{QStringLiteral("実行ﾌｧｲﾙ (*.exe) (*.exe)"),
+  // The description shows; "*.*" filters as every file does, and the
+  // program choice lets every name through to be sorted by what may run.
+  QCOMPARE(filters, (QStringList{QStringLiteral("実行ﾌｧｲﾙ (*.exe) (*)"),
                                  QStringLiteral("全てのﾌｧｲﾙ (*.*) (*)")}));
   QCOMPARE(selectedFilter, QStringLiteral("実行ﾌｧｲﾙ (*.exe)"));
-  QCOMPARE(exeFiltering, QStringList{QStringLiteral("*.exe")});
+  QCOMPARE(exeFiltering, QStringList{QStringLiteral("*")});
   QCOMPARE(allFiltering, QStringList{QStringLiteral("*")});
   QVERIFY(chosen.has_value());
   QCOMPARE(QString::fromStdString(*chosen), dir.filePath(QStringLiteral("prog.exe")));
@@ -1565,6 +1573,155 @@ void ControlsTest::openFileDialogRefusesNameCp932CannotHold() {
   }
   QVERIFY(helper.Answered());
   QCOMPARE(message, QStringLiteral("「😀」はこのファイルの文字コード (シフトJIS) で表せません"));
+}
+
+namespace {
+
+bool MakeFileWithMode(const QString &path, QFile::Permissions mode) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write("x") == 1 && file.setPermissions(mode);
+}
+
+const QFile::Permissions kPlain = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+const QFile::Permissions kRunnable = kPlain | QFile::ExeOwner | QFile::ExeGroup;
+
+// The names the dialog's folder view shows, once the folder has been read.
+QStringList ShownNames(QFileDialog *dialog) {
+  auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+  if (view == nullptr || view->model() == nullptr)
+    return {};
+  QStringList names;
+  const QModelIndex root = view->rootIndex();
+  for (int row = 0; row < view->model()->rowCount(root); ++row)
+    names.append(view->model()->index(row, 0, root).data().toString());
+  names.sort();
+  return names;
+}
+
+} // namespace
+
+void ControlsTest::openFileDialogListsTheProgramsTheUserCanRun() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QVERIFY(MakeFileWithMode(dir.filePath(QStringLiteral("runme")), kRunnable));
+  QVERIFY(MakeFileWithMode(dir.filePath(QStringLiteral("notes")), kPlain));
+  QVERIFY(MakeFileWithMode(dir.filePath(QStringLiteral("prog.exe")), kPlain));
+  QVERIFY(MakeFileWithMode(dir.filePath(QStringLiteral("Tool.EXE")), kPlain));
+  QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  const QStringList programs{QStringLiteral("Tool.EXE"), QStringLiteral("prog.exe"),
+                             QStringLiteral("runme"), QStringLiteral("sub")};
+  const QStringList everything{QStringLiteral("Tool.EXE"), QStringLiteral("notes"),
+                               QStringLiteral("prog.exe"), QStringLiteral("runme"),
+                               QStringLiteral("sub")};
+
+  QStringList first, all, again, choices;
+  ModalHelper helper([&](QWidget *widget) {
+    QFileDialog *dialog = AsFileDialog(widget);
+    QVERIFY(dialog != nullptr);
+    auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(combo != nullptr);
+    for (int i = 0; i < combo->count(); ++i)
+      choices.append(combo->itemText(i));
+    dialog->setDirectory(dir.path());
+    QTRY_COMPARE(ShownNames(dialog), programs);
+    first = ShownNames(dialog);
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    QTRY_COMPARE(ShownNames(dialog), everything);
+    all = ShownNames(dialog);
+    dialog->selectNameFilter(dialog->nameFilters().at(0));
+    QTRY_COMPARE(ShownNames(dialog), programs);
+    again = ShownNames(dialog);
+    dialog->reject();
+  });
+  OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  QVERIFY(helper.Answered());
+  // The choices read as they always did.
+  QCOMPARE(choices,
+           (QStringList{QStringLiteral("実行ﾌｧｲﾙ (*.exe)"), QStringLiteral("全てのﾌｧｲﾙ (*.*)")}));
+  QCOMPARE(first, programs);
+  QCOMPARE(all, everything);
+  QCOMPARE(again, programs);
+}
+
+void ControlsTest::openFileDialogTakesAnExistingNameAsTyped_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("a program without extension") << "runme";
+  QTest::newRow("a plain file without extension") << "notes";
+}
+
+void ControlsTest::openFileDialogTakesAnExistingNameAsTyped() {
+  QFETCH(QString, typed);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QVERIFY(MakeFileWithMode(dir.filePath(QStringLiteral("runme")), kRunnable));
+  QVERIFY(MakeFileWithMode(dir.filePath(QStringLiteral("notes")), kPlain));
+  QString question;
+  bool stillOpen = false;
+  ModalHelper helper([&](QWidget *widget) {
+    QFileDialog *dialog = AsFileDialog(widget);
+    QVERIFY(dialog != nullptr);
+    TypeName(dialog, dir.path(), typed);
+    // Any question that comes is noted and answered いいえ.
+    QTimer asked;
+    asked.setInterval(10);
+    QObject::connect(&asked, &QTimer::timeout, [&] {
+      if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        question = box->text();
+        ModalHelper::Press(QStringLiteral("いいえ"))(box);
+      }
+    });
+    asked.start();
+    QMetaObject::invokeMethod(dialog, "accept");
+    stillOpen = dialog->isVisible();
+    if (stillOpen)
+      dialog->reject();
+  });
+  const std::optional<Bytes> chosen =
+      OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  QVERIFY(helper.Answered());
+  QCOMPARE(question, QString());
+  QVERIFY(!stillOpen);
+  QVERIFY(chosen.has_value());
+  QCOMPARE(QString::fromStdString(*chosen), dir.filePath(typed));
+}
+
+void ControlsTest::openFileDialogColumnsAreReadable() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QVERIFY(
+      MakeFileWithMode(dir.filePath(QStringLiteral("a-program-with-a-longer-name.exe")), kPlain));
+  QVERIFY(MakeFileWithMode(dir.filePath(QStringLiteral("runme")), kRunnable));
+  QString cut;
+  ModalHelper helper([&](QWidget *widget) {
+    QFileDialog *dialog = AsFileDialog(widget);
+    QVERIFY(dialog != nullptr);
+    dialog->setDirectory(dir.path());
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(view != nullptr);
+    QTRY_COMPARE(ShownNames(dialog).size(), 2);
+    QTest::qWait(100);
+    QHeaderView *header = view->header();
+    for (int column = 1; column < header->count(); ++column) {
+      if (header->isSectionHidden(column))
+        continue;
+      const int needed = std::max(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column),
+                                  header->sectionSizeHint(column));
+      if (header->sectionSize(column) < needed)
+        cut += QStringLiteral("column %1: %2 < %3; ")
+                   .arg(column)
+                   .arg(header->sectionSize(column))
+                   .arg(needed);
+    }
+    // Every column is in view, none beyond the right edge.
+    if (header->length() > view->viewport()->width())
+      cut += QStringLiteral("columns %1 wider than the view %2")
+                 .arg(header->length())
+                 .arg(view->viewport()->width());
+    dialog->reject();
+  });
+  OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  QVERIFY(helper.Answered());
+  QCOMPARE(cut, QString());
 }
 
 // ---------------------------------------------------------------- message loop

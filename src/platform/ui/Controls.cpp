@@ -6,17 +6,26 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -118,35 +127,93 @@ int Ask(QWidget *parent, QMessageBox::Icon icon, const QString &text,
   return index < 0 ? escape : static_cast<int>(index);
 }
 
-// "desc|pattern|desc|pattern" -> Qt's name filters. The description is shown
-// as it stands; the pattern, hidden, is what filters. "*.*" means every file,
-// also one without a full stop in its name.
-QStringList NameFilters(const QString &filter) {
+// One choice of the file dialog's filter box: the description is shown as it
+// stands; the patterns, hidden, are what filters. "*.*" means every file,
+// also one without a full stop in its name. A choice naming "*.exe" lists
+// the programs: on this system those are the files the user may run, with
+// or without an extension, as well as the files its patterns name.
+struct FileChoice {
+  QString description;
+  QStringList patterns;
+  bool programs = false;
+
+  // The filter Qt's own folder model applies; a program choice lets every
+  // file through and ProgramFilter below decides.
+  QString NameFilter() const {
+    const QString shown = programs ? QStringLiteral("*") : patterns.join(QLatin1Char(' '));
+    return description + QStringLiteral(" (") + shown + QLatin1Char(')');
+  }
+};
+
+// "desc|pattern|desc|pattern" -> the dialog's choices.
+std::vector<FileChoice> FileChoices(const QString &filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList filters;
+  std::vector<FileChoice> choices;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString &pattern : patterns) {
+    FileChoice choice{parts[i], parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)};
+    for (QString &pattern : choice.patterns) {
       pattern = pattern.trimmed();
       if (pattern == QStringLiteral("*.*"))
         pattern = QStringLiteral("*");
+      if (pattern.compare(QStringLiteral("*.exe"), Qt::CaseInsensitive) == 0)
+        choice.programs = true;
     }
-    filters.append(parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                   QLatin1Char(')'));
+    choices.push_back(std::move(choice));
   }
-  return filters;
+  return choices;
 }
+
+// Hides, under a program choice, the files the user may not run and whose
+// names its patterns do not match. Folders always show, to walk through.
+class ProgramFilter : public QSortFilterProxyModel {
+public:
+  ProgramFilter(std::vector<FileChoice> choices, QComboBox *chosen, QObject *parent)
+      : QSortFilterProxyModel(parent), choices_(std::move(choices)), chosen_(chosen) {}
+
+  void Refilter() { invalidateFilter(); }
+
+protected:
+  bool filterAcceptsRow(int row, const QModelIndex &parent) const override {
+    const int index = chosen_ ? chosen_->currentIndex() : -1;
+    if (index < 0 || index >= static_cast<int>(choices_.size()) || !choices_[index].programs)
+      return true;
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (files == nullptr)
+      return true;
+    const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+    return info.isDir() || info.isExecutable() ||
+           QDir::match(choices_[index].patterns, info.fileName());
+  }
+
+private:
+  std::vector<FileChoice> choices_;
+  QPointer<QComboBox> chosen_;
+};
 
 // Qt's own file dialog (it works without a desktop and leaves the current
 // directory alone), asking before it hands back a file that does not exist.
+// A typed name that exists is taken as it stands; only a name that does not
+// exist and has no extension gets the default one.
 class OpenDialog : public QFileDialog {
 public:
-  explicit OpenDialog(QWidget *parent) : QFileDialog(parent) {}
+  OpenDialog(QWidget *parent, const QString &defaultSuffix)
+      : QFileDialog(parent), defaultSuffix_(defaultSuffix) {}
+
+  QString Chosen() const {
+    const QStringList files = selectedFiles();
+    if (files.isEmpty())
+      return {};
+    QString name = files.first();
+    const QFileInfo info(name);
+    if (!defaultSuffix_.isEmpty() && !info.exists() && !info.fileName().contains(QLatin1Char('.')))
+      name += QLatin1Char('.') + defaultSuffix_;
+    return name;
+  }
 
   void accept() override {
-    const QStringList files = selectedFiles();
-    if (!files.isEmpty()) {
-      const QFileInfo info(files.first());
+    const QString chosen = Chosen();
+    if (!chosen.isEmpty()) {
+      const QFileInfo info(chosen);
       if (!info.exists()) {
         const QString text = QStringLiteral("%1\nこのファイルは存在しません。\n作成しますか?")
                                  .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
@@ -159,7 +226,37 @@ public:
     }
     QFileDialog::accept();
   }
+
+private:
+  QString defaultSuffix_;
 };
+
+// The size, type and date columns as wide as what they show, and the dialog
+// wide enough for them beside a name of some thirty characters.
+void FitColumns(QFileDialog &dialog) {
+  auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+  if (view == nullptr)
+    return;
+  QHeaderView *header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  const QFontMetrics metrics = view->fontMetrics();
+  const QString sample[] = {
+      QStringLiteral("1023.99 KiB"), QStringLiteral("Executable File"),
+      QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)};
+  int wanted = metrics.horizontalAdvance(QLatin1Char('M')) * 30;
+  for (int column = 1; column < header->count(); ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    if (!header->isSectionHidden(column))
+      wanted += std::max(header->sectionSizeHint(column),
+                         metrics.horizontalAdvance(sample[std::min(column, 3) - 1]) +
+                             4 * metrics.averageCharWidth());
+  }
+  wanted += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * view->frameWidth();
+  dialog.layout()->activate();
+  const int around = dialog.width() - view->width();
+  dialog.resize(std::max(dialog.width(), around + wanted), dialog.height());
+}
 
 } // namespace
 
@@ -779,13 +876,21 @@ void ListBox::keyPressEvent(QKeyEvent *event) {
 
 std::optional<Bytes> OpenFileDialog(QWidget *parent, const QString &filter,
                                     const QString &defaultSuffix, const Bytes &lastName) {
-  OpenDialog dialog(parent);
+  OpenDialog dialog(parent, defaultSuffix);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(NameFilters(filter));
-  dialog.setDefaultSuffix(defaultSuffix);
+  std::vector<FileChoice> choices = FileChoices(filter);
+  QStringList nameFilters;
+  for (const FileChoice &choice : choices)
+    nameFilters.append(choice.NameFilter());
+  auto *programs = new ProgramFilter(
+      std::move(choices), dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo")), &dialog);
+  dialog.setProxyModel(programs);
+  QObject::connect(&dialog, &QFileDialog::filterSelected, programs, &ProgramFilter::Refilter);
+  dialog.setNameFilters(nameFilters);
+  FitColumns(dialog);
   if (!lastName.empty()) {
     const QFileInfo last(SystemPathShown(lastName));
     dialog.setDirectory(last.absolutePath());
@@ -793,10 +898,10 @@ std::optional<Bytes> OpenFileDialog(QWidget *parent, const QString &filter,
   }
   if (dialog.exec() != QDialog::Accepted)
     return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty())
+  const QString chosen = dialog.Chosen();
+  if (chosen.isEmpty())
     return std::nullopt;
-  const QString name = QDir::cleanPath(QFileInfo(files.first()).absoluteFilePath());
+  const QString name = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
   const std::optional<Bytes> bytes = EntryName(name);
   if (!bytes)
     throw Error(UnrepresentableMessage(name));
