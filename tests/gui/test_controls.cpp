@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -1618,6 +1619,8 @@ void ControlsTest::openFileDialogListsTheProgramsTheUserCanRun() {
   ModalHelper helper([&](QWidget *widget) {
     QFileDialog *dialog = AsFileDialog(widget);
     QVERIFY(dialog != nullptr);
+    // A failed check leaves the lambda early; the dialog still closes.
+    const auto close = qScopeGuard([dialog] { dialog->reject(); });
     auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
     QVERIFY(combo != nullptr);
     for (int i = 0; i < combo->count(); ++i)
@@ -1631,7 +1634,6 @@ void ControlsTest::openFileDialogListsTheProgramsTheUserCanRun() {
     dialog->selectNameFilter(dialog->nameFilters().at(0));
     QTRY_COMPARE(ShownNames(dialog), programs);
     again = ShownNames(dialog);
-    dialog->reject();
   });
   OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
   QVERIFY(helper.Answered());
@@ -1688,17 +1690,21 @@ void ControlsTest::openFileDialogTakesAnExistingNameAsTyped() {
 void ControlsTest::openFileDialogColumnsAreReadable() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  QVERIFY(
-      MakeFileWithMode(dir.filePath(QStringLiteral("a-program-with-a-longer-name.exe")), kPlain));
-  QVERIFY(MakeFileWithMode(dir.filePath(QStringLiteral("runme")), kRunnable));
+  {
+    // A size such as "146.48 KiB" is wider than Qt's default column.
+    QFile big(dir.filePath(QStringLiteral("a-program-with-a-longer-name.exe")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QCOMPARE(big.write(QByteArray(149999, 'x')), qint64(149999));
+  }
   QString cut;
   ModalHelper helper([&](QWidget *widget) {
     QFileDialog *dialog = AsFileDialog(widget);
     QVERIFY(dialog != nullptr);
+    const auto close = qScopeGuard([dialog] { dialog->reject(); });
     dialog->setDirectory(dir.path());
     auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
     QVERIFY(view != nullptr);
-    QTRY_COMPARE(ShownNames(dialog).size(), 2);
+    QTRY_COMPARE(ShownNames(dialog).size(), 1);
     QTest::qWait(100);
     QHeaderView *header = view->header();
     for (int column = 1; column < header->count(); ++column) {
@@ -1717,7 +1723,6 @@ void ControlsTest::openFileDialogColumnsAreReadable() {
       cut += QStringLiteral("columns %1 wider than the view %2")
                  .arg(header->length())
                  .arg(view->viewport()->width());
-    dialog->reject();
   });
   OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
   QVERIFY(helper.Answered());
