@@ -15,9 +15,10 @@ clock_file=$E2E_WORK/faketime
 lib=$(faketime_lib)
 # set_clock "YYYY-MM-DD hh:mm:ss": from now on the faked clock reads that.
 set_clock() {
-  local target
-  target=$(date -d "$1" +%s)
-  echo "+$((target - $(date +%s)))s" >"$clock_file.new"
+  local offset
+  offset=$(($(date -d "$1" +%s) - $(date +%s)))
+  # The sign written once: "+N" or "-N" seconds.
+  if ((offset < 0)); then echo "${offset}s"; else echo "+${offset}s"; fi >"$clock_file.new"
   mv "$clock_file.new" "$clock_file"
 }
 
@@ -47,21 +48,21 @@ descriptors() {
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$scheduler/status"; }
 zombies() { ps --ppid "$scheduler" -o pid=,stat= | awk '$2 ~ /^Z/' || true; }
 
-# run_day YYYY-MM-DD: the clock put just before 10:05 of that day; waits for
-# the day's starts to be on record and for every started program to end.
+# run_day YYYY-MM-DD: the clock put just before 10:05 of that day; waits
+# until the day's starts are on record (each started program records itself
+# as the last thing it does).
 started=0
 run_day() {
-  set_clock "$1 10:04:58"
+  set_clock "$1 10:04:59"
   started=$((started + entries))
   poll_until 20 eval '(($(launch_count) >= started))' ||
     fail "$1: $(launch_count) of $started starts"
-  poll_until 20 no_started_process_left || fail "$1: started programs still run: $(started_processes)"
-  [[ $(launch_count) -eq $started ]] || fail "$1: $(launch_count) starts, expected $started"
+  note "$1: $started starts by ${SECONDS}s"
 }
-
 # The day before makes the one-time things of a launch (the name converter,
 # the C library's locale data) before the figures are taken.
 run_day 2026-12-15
+poll_until 20 no_started_process_left || fail "started programs still run: $(started_processes)"
 fds_before=$(descriptors)
 rss_before=$(rss_kib)
 note "before: $(wc -l <<<"$fds_before") descriptors, RSS $rss_before KiB"
@@ -69,6 +70,9 @@ note "before: $(wc -l <<<"$fds_before") descriptors, RSS $rss_before KiB"
 for ((d = 1; d <= days; d++)); do
   run_day "$(date -d "2026-12-15 +$d days" +%F)"
 done
+# Every start exactly once, and nothing still running.
+poll_until 20 no_started_process_left || fail "started programs still run: $(started_processes)"
+[[ $(launch_count) -eq $started ]] || fail "$(launch_count) starts, expected $started"
 alive "$scheduler" || fail "the scheduler ended"
 
 fds_after=$(descriptors)
