@@ -5,7 +5,6 @@
 #include "editor/Timer2.h"
 #include "platform/sys/text.h"
 #include "platform/ui/Application.h"
-#include "shell/Globals.h"
 #include "shell/Startup.h"
 #include "shell/Timer1.h"
 
@@ -111,6 +110,7 @@ struct OpenTimes {
 inline TForm_Timer2 *OpenEditor(const std::string &path, OpenTimes &times) {
   const Clock::time_point t0 = Clock::now();
   auto *editor = new TForm_Timer2;
+  editor->Clock = Form_Timer1;
   editor->Timer1->stop(); // the clock's tick is not part of what is measured
   editor->PR_FName = path;
   const Clock::time_point t1 = Clock::now();

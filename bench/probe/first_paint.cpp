@@ -3,13 +3,14 @@
 // window (found by _NET_WM_PID) is mapped, and when the time is first drawn
 // in it. Then it asks the window to close, as a window manager's close button
 // does, and reaps the program. Polls the X server every millisecond.
+#include "ask_to_close.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
@@ -85,19 +86,6 @@ bool TextDrawn(Display *d, Window w) {
       text = Luminance(image, x, y) < 3 * 64;
   XDestroyImage(image);
   return background && text;
-}
-
-void AskToClose(Display *d, Window w) {
-  XEvent e;
-  std::memset(&e, 0, sizeof e);
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &e);
-  XSync(d, False);
 }
 
 int IgnoreXErrors(Display *, XErrorEvent *) {

@@ -15,6 +15,20 @@ void ScheduleTable::LoadData(const Bytes &defFile) {
   }
 
   platform::TextFileReader reader(defFile);
+  Fill(reader);
+}
+
+int64_t ScheduleTable::LoadAndCount(const Bytes &defFile) {
+  NextIndex = 1;
+  platform::TextFileReader reader(defFile);
+  Fill(reader);
+  int64_t lines = NextIndex - 1;
+  for (; !reader.Eof(); ++lines)
+    reader.ReadLine();
+  return lines;
+}
+
+void ScheduleTable::Fill(platform::TextFileReader &reader) {
   // The table has room for kSlots entries; later lines are not taken in.
   while (NextIndex <= kSlots && !reader.Eof()) {
     const LineFields f = SplitLine(reader.ReadLine());

@@ -4,6 +4,10 @@
 
 #include <array>
 
+namespace platform {
+class TextFileReader;
+}
+
 namespace core {
 
 class ScheduleTable {
@@ -16,10 +20,19 @@ public:
   // the entries read before the error stay live.
   void LoadData(const Bytes &defFile);
 
+  // Fills the table exactly as LoadData does, but from a file that must
+  // exist (a missing one raises the I/O error and nothing is created), then
+  // reads on with the same reader to the end. Tells how many lines the file
+  // has, those past the hundredth included.
+  int64_t LoadAndCount(const Bytes &defFile);
+
   // Slots 1..100; slot 0 is unused so the indexes match the file's lines.
   std::array<TimeData, kSlots + 1> TimeList{};
   // 1 plus the number of live entries.
   int32_t NextIndex = 1;
+
+private:
+  void Fill(platform::TextFileReader &reader);
 };
 
 } // namespace core

@@ -60,16 +60,20 @@ void Scheduler::Tick(const DateTime &now) {
       continue;
     }
     if (fits)
-      ExecProcess(entry.Fname);
+      ExecProcess(i, entry.Fname);
   }
   if (firstError)
     std::rethrow_exception(firstError);
 }
 
-void Scheduler::ExecProcess(const Bytes &fname) {
+Bytes LaunchName(const Bytes &fname) {
   const size_t nul = fname.find('\0');
   const size_t length = std::min<size_t>(nul == Bytes::npos ? fname.size() : nul, 255);
-  launch_(fname.substr(0, length));
+  return fname.substr(0, length);
+}
+
+void Scheduler::ExecProcess(int32_t slot, const Bytes &fname) {
+  launch_(slot, LaunchName(fname));
 }
 
 } // namespace core

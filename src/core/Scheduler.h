@@ -11,8 +11,9 @@ using platform::DateTime;
 
 class Scheduler {
 public:
-  // launch starts one program by its file name; it never waits and never fails.
-  using Launch = std::function<void(const Bytes &)>;
+  // launch starts one program by its file name; it never waits and never
+  // fails. slot is the entry's line in the file, for the start log.
+  using Launch = std::function<void(int32_t slot, const Bytes &name)>;
   explicit Scheduler(Launch launch);
 
   // The schedule side of one tick at `now`: in the first tick of a new minute
@@ -21,8 +22,8 @@ public:
   // then the first such error is raised.
   void Tick(const DateTime &now);
 
-  // The launcher: the first 255 bytes of fname (up to a NUL) are started.
-  void ExecProcess(const Bytes &fname);
+  // The launcher: starts LaunchName(fname) for the entry in `slot`.
+  void ExecProcess(int32_t slot, const Bytes &fname);
 
   ScheduleTable Table;
   // The minute (date, hour and minute) that the last check ran in; empty at start.
@@ -32,6 +33,8 @@ private:
   Launch launch_;
 };
 
+// The name the launcher hands on: fname up to its first NUL, at most 255 bytes.
+Bytes LaunchName(const Bytes &fname);
 // hh:mm:ss of `now`, each part "%2.2d".
 Bytes TimeText(const DateTime &now);
 // An entry date yy/mm/dd as a number: bytes 1,2,4,5,7,8 read as an integer.

@@ -3,8 +3,6 @@
 #include "core/DefinitionFile.h"
 #include "platform/sys/files.h"
 #include "platform/ui/Application.h"
-#include "shell/Globals.h"
-#include "shell/Timer1.h"
 #include "windows/Version.h"
 
 #include <algorithm>
@@ -46,6 +44,8 @@ int PositionFor(int top, int32_t value) {
 }
 
 } // namespace
+
+QPointer<TForm_Timer2> Form_Timer2;
 
 TForm_Timer2::TForm_Timer2() {
   setWindowTitle(QStringLiteral("実行詳細設定"));
@@ -184,15 +184,10 @@ TForm_Timer2::TForm_Timer2() {
   ListBox_Timer->OnClick = [this] { ListBox_TimerClick(); };
 }
 
-TForm_Timer2::~TForm_Timer2() {
-  // Nothing may reach a freed editor through the program-wide reference.
-  if (Form_Timer2 == this)
-    Form_Timer2 = nullptr;
-}
-
 void TForm_Timer2::Timer1Timer(QObject *sender) {
   (void)sender;
-  Form_Timer1->Timer1Timer(this);
+  if (Clock != nullptr)
+    Clock->Timer1Timer(this);
 }
 
 void TForm_Timer2::ReadList() {
@@ -234,7 +229,8 @@ void TForm_Timer2::FormClose(bool &allow) {
       return;
     }
   }
-  Form_Timer1->LoadData();
+  if (Clock != nullptr)
+    Clock->LoadData();
   Release();
 }
 
@@ -300,7 +296,8 @@ void TForm_Timer2::BitBtn_SaveClick() {
   // Reading back raises before the list is touched, so a failed read never
   // leaves an empty list for the next save to write.
   ReadList();
-  Form_Timer1->LoadData();
+  if (Clock != nullptr)
+    Clock->LoadData();
   FormShow();
 }
 

@@ -1,17 +1,20 @@
 #pragma once
 // The schedule editor: lists the definition file's lines, edits them field by
-// field and saves them.
+// field and saves them. One is made hidden at start-up (its timer runs the
+// clock's tick); the clock makes a new one for each double-click and shows it
+// modally; it frees itself when closed.
+#include "editor/ClockWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 
 class TForm_Timer2 : public platform::ui::Form {
   Q_OBJECT
 public:
   TForm_Timer2();
-  ~TForm_Timer2() override;
 
   platform::ui::Panel *Panel_Time;
   platform::ui::Button *BitBtn_New, *BitBtn_NG;
@@ -39,6 +42,10 @@ public:
 
   // The definition file's full name, set by whoever opens the editor.
   platform::Bytes PR_FName;
+  // The clock whose tick the editor's timer runs and whose schedule a save
+  // reloads; set by whoever makes the editor. The clock outlives every
+  // editor: forms are freed last made, first gone.
+  ClockWindow *Clock = nullptr;
   // 1 while the editor fills its own fields, so that filling composes nothing.
   int Loading = 0;
 
@@ -70,3 +77,7 @@ private:
   void ReadList();
   platform::Bytes SelectedWeekWord() const;
 };
+
+// The editor made last: the hidden one of start-up, then the one opened from
+// the clock; empty once that one is freed.
+extern QPointer<TForm_Timer2> Form_Timer2;

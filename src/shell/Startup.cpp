@@ -1,7 +1,6 @@
 #include "shell/Startup.h"
 
 #include "editor/Timer2.h"
-#include "shell/Globals.h"
 #include "shell/Timer1.h"
 #include "windows/Config.h"
 #include "windows/Files.h"
@@ -11,7 +10,7 @@ void CreateForms(platform::ui::Application &app) {
   // The clock comes first and so becomes the main window. The hidden editor
   // is never shown, but its timer runs the tick as a second heartbeat.
   app.CreateForm(Form_Timer1);
-  app.CreateForm(Form_Timer2);
+  app.CreateForm(Form_Timer2)->Clock = Form_Timer1;
   app.CreateForm(Form_Files);
   app.CreateForm(Form_Help);
   app.CreateForm(Form1);

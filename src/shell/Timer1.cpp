@@ -3,16 +3,16 @@
 #include "core/DefinitionFile.h"
 #include "editor/Timer2.h"
 #include "platform/sys/files.h"
-#include "platform/sys/process.h"
 #include "platform/ui/Application.h"
-#include "shell/Globals.h"
+#include "shell/Launch.h"
 
 using platform::Bytes;
 using namespace platform::ui;
 
 Bytes DefFile;
+QPointer<TForm_Timer1> Form_Timer1;
 
-TForm_Timer1::TForm_Timer1() : Schedule([](const Bytes &name) { platform::StartDetached(name); }) {
+TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog) {
   setWindowTitle(QStringLiteral("時計"));
   SetTitleButtons(false);
   SetFixedClientSize(190, 62);
@@ -64,5 +64,6 @@ void TForm_Timer1::Panel_TimeDblClick() {
   // A new editor each time: nothing carries over but what was saved.
   Application::Instance().CreateForm(Form_Timer2);
   Form_Timer2->PR_FName = DefFile;
+  Form_Timer2->Clock = this;
   Form_Timer2->ShowModal();
 }

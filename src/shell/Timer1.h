@@ -1,13 +1,18 @@
 #pragma once
-// The clock window: shows the time, owns the schedule and runs the tick.
+// The clock window (時計), the main window: shows the time, owns the schedule
+// and runs the tick. Made first at start-up (CreateForms) and freed when the
+// program ends; a double-click on it opens the editor.
 #include "core/Scheduler.h"
+#include "editor/ClockWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+
+#include <QPointer>
 
 // The definition file's full name, formed once when the clock window is made.
 extern platform::Bytes DefFile;
 
-class TForm_Timer1 : public platform::ui::Form {
+class TForm_Timer1 : public platform::ui::Form, public ClockWindow {
   Q_OBJECT
 public:
   TForm_Timer1();
@@ -18,9 +23,9 @@ public:
   // The schedule table (TimeList, NextIndex) and the minute gate live here.
   core::Scheduler Schedule;
 
-  void Timer1Timer(QObject *sender);
+  void Timer1Timer(QObject *sender) override;
   void Panel_TimeDblClick();
-  void LoadData();
+  void LoadData() override;
 
 protected:
   void FormShow() override;
@@ -28,3 +33,6 @@ protected:
 private:
   void FormCreate();
 };
+
+// The clock window, the main window.
+extern QPointer<TForm_Timer1> Form_Timer1;

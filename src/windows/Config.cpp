@@ -4,6 +4,8 @@
 
 using namespace platform::ui;
 
+QPointer<TForm1> Form1;
+
 TForm1::TForm1() {
   setWindowTitle(QStringLiteral("詳細情報設定"));
   SetTitleButtons(true);

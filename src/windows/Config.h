@@ -1,8 +1,10 @@
 #pragma once
-// The settings form: made at start-up and kept hidden; nothing reads it.
+// The settings form (詳細情報設定): two check boxes that nothing reads. Made
+// hidden at start-up, never shown, freed when the program ends.
 #include "platform/ui/Form.h"
 
 #include <QCheckBox>
+#include <QPointer>
 
 class TForm1 : public platform::ui::Form {
   Q_OBJECT
@@ -12,3 +14,6 @@ public:
   QCheckBox *CheckBox1;
   QCheckBox *CheckBox2;
 };
+
+// The idle settings form.
+extern QPointer<TForm1> Form1;

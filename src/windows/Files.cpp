@@ -2,6 +2,8 @@
 
 #include "platform/ui/Controls.h"
 
+QPointer<TForm_Files> Form_Files;
+
 TForm_Files::TForm_Files() {
   setWindowTitle(QStringLiteral("Form_Files"));
   SetTitleButtons(true);

@@ -1,7 +1,9 @@
 #pragma once
-// The file form: made at start-up and kept hidden; its dialog is never opened.
+// The file form: holds the settings of a file dialog that is never opened.
+// Made hidden at start-up, never shown, freed when the program ends.
 #include "platform/ui/Form.h"
 
+#include <QPointer>
 #include <QString>
 
 class TForm_Files : public platform::ui::Form {
@@ -15,3 +17,6 @@ public:
     QString DefaultExt;
   } OpenDialog1;
 };
+
+// The idle file form.
+extern QPointer<TForm_Files> Form_Files;

@@ -1,11 +1,11 @@
 #include "windows/Version.h"
 
-#include "shell/Globals.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 
 using namespace platform::ui;
+
+QPointer<TForm_Help> Form_Help;
 
 TForm_Help::TForm_Help() {
   setWindowTitle(QStringLiteral("バージョン情報"));
@@ -35,12 +35,6 @@ TForm_Help::TForm_Help() {
   // The only control that takes the focus, so Enter always reaches it.
   setFocusProxy(BitBtn_OK);
   BitBtn_OK->setFocus();
-}
-
-TForm_Help::~TForm_Help() {
-  // A freed box leaves no dangling program-wide reference behind.
-  if (Form_Help == this)
-    Form_Help = nullptr;
 }
 
 void TForm_Help::BitBtn_OKClick() {

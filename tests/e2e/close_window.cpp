@@ -1,12 +1,9 @@
-// Asks an X window to close the way a window manager's close button does:
-// a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. Plain Xvfb runs no
-// window manager, and xdotool's windowclose destroys the window instead of
-// asking, which is not what a user's close does.
-#include <X11/Xlib.h>
+// close_window WINDOW-ID: asks the window to close as a user's close button
+// does (see ask_to_close.h).
+#include "ask_to_close.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -24,16 +21,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot open display\n");
     return 1;
   }
-  XEvent event;
-  std::memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
+  const bool sent = AskToClose(display, window);
   XCloseDisplay(display);
   return sent ? 0 : 1;
 }

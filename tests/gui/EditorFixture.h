@@ -3,7 +3,6 @@
 // with a definition file of the test's own bytes.
 #include "editor/Timer2.h"
 #include "platform/sys/text.h"
-#include "shell/Globals.h"
 #include "shell/Timer1.h"
 
 #include <QDir>

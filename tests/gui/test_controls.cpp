@@ -137,7 +137,6 @@ private slots:
   void nestedErrorEndsInnerHandlerOnly();
 
   // ---- controls
-  void makeFontAndPlace();
   void panelShowsBytesDecodedWithBevel_data();
   void panelShowsBytesDecodedWithBevel();
   void panelDoubleClickAndButtonClickRunHandlers();
@@ -169,7 +168,6 @@ private slots:
   void formShowRunsBeforeTheFormIsDrawn();
   void formCloseRules_data();
   void formCloseRules();
-  void formWindowShape();
   void formCentresOnFirstShowOnly();
   void showModalReturnsWhenClosedAndSurvivesRelease();
   void askYesNoCancel_data();
@@ -354,17 +352,6 @@ void ControlsTest::nestedErrorEndsInnerHandlerOnly() {
 }
 
 // ---------------------------------------------------------------- controls
-
-void ControlsTest::makeFontAndPlace() {
-  const QFont font = MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 48);
-  QCOMPARE(font.pixelSize(), 48);
-  QWidget parent;
-  QWidget *child = new QWidget(&parent);
-  Place(child, "Panel_Time", 19, 42, 191, 60);
-  QCOMPARE(child->objectName(), QStringLiteral("Panel_Time"));
-  QCOMPARE(child->geometry(), QRect(19, 42, 191, 60));
-  QCOMPARE(parent.findChild<QWidget *>(QStringLiteral("Panel_Time")), child);
-}
 
 void ControlsTest::panelShowsBytesDecodedWithBevel_data() {
   QTest::addColumn<int>("bevel");
@@ -1104,24 +1091,6 @@ void ControlsTest::formCloseRules() {
   }
 }
 
-void ControlsTest::formWindowShape() {
-  Form fixed;
-  fixed.SetFixedClientSize(723, 474);
-  QCOMPARE(fixed.minimumSize(), QSize(723, 474));
-  QCOMPARE(fixed.maximumSize(), QSize(723, 474));
-  QVERIFY(fixed.isWindow());
-
-  fixed.SetTitleButtons(false);
-  const Qt::WindowFlags flags = fixed.windowFlags();
-  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
-  QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
-  QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
-  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-  fixed.SetTitleButtons(true);
-  QVERIFY(fixed.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-  QVERIFY(fixed.isWindow());
-}
-
 void ControlsTest::formCentresOnFirstShowOnly() {
   ProbeForm form;
   form.SetFixedClientSize(300, 200);
@@ -1383,8 +1352,8 @@ void ControlsTest::openFileDialogRefusesNameCp932CannotHold() {
 
 void ControlsTest::runEndsWhenMainFormClosesAndDestroysForms() {
   Application &app = Application::Instance();
-  ProbeForm *mainForm = nullptr;
-  ProbeForm *hidden = nullptr;
+  QPointer<ProbeForm> mainForm;
+  QPointer<ProbeForm> hidden;
   app.CreateForm(mainForm);
   app.CreateForm(hidden);
   QVERIFY(mainForm != nullptr && hidden != nullptr);

@@ -25,6 +25,7 @@ class EditorTest : public QObject {
     else
       QFile::remove(defPath_);
     editor_ = new TForm_Timer2();
+    editor_->Clock = Form_Timer1;
     Form_Timer2 = editor_;
     // Some fixtures hold dates the tick cannot read; its error box would
     // come at the next minute, in the middle of some other test.
@@ -302,6 +303,7 @@ private slots:
     WriteAll(path, a + "\r\n");
     defPath_ = path;
     editor_ = new TForm_Timer2();
+    editor_->Clock = Form_Timer1;
     Form_Timer2 = editor_;
     editor_->Timer1->stop();
     editor_->PR_FName = path.toStdString();

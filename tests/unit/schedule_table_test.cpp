@@ -157,6 +157,37 @@ TEST_F(ScheduleTableTest, LinesAfterTheHundredthAreNotTakenIn) {
   }
 }
 
+// The check reads the file with the clock's loader and counts on past the
+// table; what lands in the table must be what the clock gets.
+TEST_F(ScheduleTableTest, LoadAndCountFillsLikeLoadDataAndCountsEveryLine) {
+  for (const int count : {0, 3, 100, 101, 250}) {
+    std::vector<Bytes> lines;
+    for (int i = 1; i <= count; ++i)
+      lines.push_back(
+          Line("24/01/01", "24/12/31", "10:00", i % 2 ? "毎日" : "Sun?", "p" + std::to_string(i)));
+    // Nothing after Ctrl-Z is a line, for the count either.
+    WriteFile(Def(), Lines(lines) + "\x1A" + Lines({"after", "the end"}));
+    ScheduleTable counted;
+    EXPECT_EQ(counted.LoadAndCount(Def()), count);
+    table_.LoadData(Def());
+    ASSERT_EQ(counted.NextIndex, table_.NextIndex) << count;
+    for (int i = 1; i < table_.NextIndex; ++i) {
+      EXPECT_EQ(counted.TimeList[i].Fname, table_.TimeList[i].Fname);
+      EXPECT_EQ(counted.TimeList[i].Week, table_.TimeList[i].Week);
+    }
+  }
+}
+
+TEST_F(ScheduleTableTest, LoadAndCountCreatesNoMissingFile) {
+  try {
+    table_.LoadAndCount(Def());
+    FAIL() << "a missing file raised nothing";
+  } catch (const platform::Error &e) {
+    EXPECT_EQ(std::string(e.what()), "ﾌｧｲﾙが見つかりません");
+  }
+  EXPECT_FALSE(std::filesystem::exists(Def()));
+}
+
 TEST_F(ScheduleTableTest, ShorterReloadLeavesOldSlotsDead) {
   Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a"),
               Line("24/01/01", "24/12/31", "11:00", "日曜", "b"),

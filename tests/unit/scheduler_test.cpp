@@ -31,7 +31,11 @@ TimeData Entry(const Bytes &from, const Bytes &to, const Bytes &time, int32_t we
 
 class SchedulerTest : public ::testing::Test {
 protected:
-  SchedulerTest() : scheduler_([this](const Bytes &name) { launched_.push_back(name); }) {}
+  SchedulerTest()
+      : scheduler_([this](int32_t slot, const Bytes &name) {
+          launched_.push_back(name);
+          slots_.push_back(slot);
+        }) {}
 
   void SetEntries(const std::vector<TimeData> &entries) {
     int32_t i = 1;
@@ -43,12 +47,14 @@ protected:
   // Ticks once and tells what started.
   std::vector<Bytes> TickAt(const DateTime &now) {
     launched_.clear();
+    slots_.clear();
     scheduler_.Tick(now);
     return launched_;
   }
 
   using Names = std::vector<Bytes>;
   std::vector<Bytes> launched_;
+  std::vector<int32_t> slots_; // the line of each start, for the start log
   Scheduler scheduler_;
 };
 
@@ -180,6 +186,7 @@ TEST_F(SchedulerTest, MatchingEntriesStartInTableOrder) {
               Entry("24/01/01", "24/12/31", "10:05", 4, "aa"),
               Entry("24/01/01", "24/12/31", "10:05", 0, "zz")});
   EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5)), (Names{"zz", "aa", "zz"}));
+  EXPECT_EQ(slots_, (std::vector<int32_t>{1, 3, 4}));
 }
 
 TEST_F(SchedulerTest, UnreadableDateDoesNotStopTheOthers) {
@@ -244,8 +251,11 @@ TEST_F(SchedulerTest, ExecProcessHandsOnAtMost255BytesUpToNul) {
   };
   for (const auto &c : cases) {
     launched_.clear();
-    scheduler_.ExecProcess(c.name);
+    slots_.clear();
+    scheduler_.ExecProcess(7, c.name);
     EXPECT_EQ(launched_, Names{c.expected}) << c.name.size();
+    EXPECT_EQ(slots_, std::vector<int32_t>{7});
+    EXPECT_EQ(LaunchName(c.name), c.expected);
   }
 }
 

@@ -28,8 +28,10 @@ std::string LocaleCodeset() {
   return codeset;
 }
 
-// CP932 -> the locale's encoding; the bytes as they are when that fails, so
-// that a name which already is in the system's encoding still starts.
+} // namespace
+
+// The bytes as they are when the conversion fails, so that a name which
+// already is in the system's encoding still starts.
 std::string SystemName(const Bytes &name) {
   iconv_t cd = ::iconv_open(LocaleCodeset().c_str(), "CP932");
   if (cd == reinterpret_cast<iconv_t>(-1))
@@ -46,6 +48,8 @@ std::string SystemName(const Bytes &name) {
   out.resize(out.size() - dstLeft);
   return out;
 }
+
+namespace {
 
 // Started programs are never waited for; with SIGCHLD ignored the system
 // reaps them itself, so no zombie is left behind.

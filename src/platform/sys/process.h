@@ -18,4 +18,8 @@ struct StartResult {
 };
 StartResult StartDetached(const Bytes &name);
 
+// The name as StartDetached hands it to the system: CP932 turned into the
+// locale's encoding.
+std::string SystemName(const Bytes &name);
+
 } // namespace platform

@@ -36,7 +36,8 @@ public:
   void ShowError(const std::string &message);
 
   // Makes the form, stores it in ref, and makes the first one the main form.
-  template <class F> F *CreateForm(F *&ref) {
+  // The reference is guarded: it empties itself when the form is freed.
+  template <class F> F *CreateForm(QPointer<F> &ref) {
     ref = new F();
     Adopt(ref);
     return ref;

@@ -1,0 +1,24 @@
+#pragma once
+// The report of a schedule check: for every line of the definition file,
+// when its program next starts, or why it never will.
+#include "core/ProgramCheck.h"
+#include "core/ScheduleTable.h"
+
+#include <string>
+#include <vector>
+
+namespace core {
+
+struct CheckReport {
+  std::vector<std::string> lines; // one a line of the file, then the totals; UTF-8
+  int64_t canStart = 0, cannotStart = 0;
+};
+
+// Checks the live entries of `table`, loaded from a file of `linesInFile`
+// lines (those past the hundredth never reach the table), at `now`.
+// A line that starts reads "N: YYYY-MM-DD hh:mm PROGRAM", PROGRAM as the
+// system receives it; one that never starts reads "N: reason".
+CheckReport CheckSchedule(const ScheduleTable &table, int64_t linesInFile,
+                          const platform::DateTime &now, const Probe &probe);
+
+} // namespace core

@@ -1,0 +1,17 @@
+#include "core/StartLog.h"
+
+#include "core/ProgramCheck.h"
+
+#include <cstring>
+
+namespace core {
+
+std::string StartLogMessage(int32_t slot, const std::string &systemName,
+                            const platform::StartResult &result) {
+  std::string message = std::to_string(slot) + " 行目 " + PrintableName(systemName) + ": ";
+  if (result)
+    return message + "pid " + std::to_string(result.pid) + " で起動しました";
+  return message + "起動できません: " + std::strerror(result.error);
+}
+
+} // namespace core

@@ -1,0 +1,181 @@
+#include "TestSupport.h"
+#include "core/ScheduleCheck.h"
+#include "platform/sys/text.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace core;
+using platform::Cp932;
+using platform::DateTime;
+using platform::FileFacts;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+DateTime At(int year, int month, int day, int hour, int minute, int second = 0) {
+  DateTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return t;
+}
+
+// One line as the editor writes it; the weekday word and the name are
+// given in UTF-8 and written in CP932.
+Bytes Line(const Bytes &from, const Bytes &to, const Bytes &time, const char *week,
+           const std::string &fname) {
+  return from + "  " + to + "  " + time + "  " + Cp932(week) + "        " + Cp932(fname);
+}
+
+FileFacts Program(const std::string &head) {
+  FileFacts f;
+  f.regular = f.executable = f.readable = true;
+  f.head = head;
+  return f;
+}
+
+// The files of a made-up system: what is not listed does not exist.
+FileFacts FakeProbe(const std::string &name) {
+  static const std::map<std::string, FileFacts> files = [] {
+    std::map<std::string, FileFacts> m;
+    const std::string elf = "\x7F"
+                            "ELF\x02\x01\x01";
+    m["/bin/ok"] = Program(elf);
+    m["/bin/sh"] = Program(elf);
+    m["/bin/script"] = Program("#!/bin/sh\necho hello\n");
+    m["/bin/python-script"] = Program("#! /usr/bin/python9 -u\nprint()\n");
+    m["/bin/crlf"] = Program("#!/bin/sh\r\necho hello\r\n");
+    m["/bin/text"] = Program("echo no interpreter line\n");
+    m["/bin/empty"] = Program("");
+    m["/bin/win.exe"] = Program("MZ\x90");
+    m["/opt/予定.sh"] = Program("#!/bin/sh\n");
+    m["/bin/o\nk"] = Program(elf);
+    m[std::string(255, 'n')] = Program(elf);
+    FileFacts dir;
+    m["/bin/dir"] = dir;
+    FileFacts noexec = Program(elf);
+    noexec.executable = false;
+    m["/bin/noexec"] = noexec;
+    FileFacts unreadable = Program("");
+    unreadable.readable = false;
+    m["/bin/unreadable"] = unreadable;
+    FileFacts locked;
+    locked.error = EACCES;
+    m["/locked/prog"] = locked;
+    return m;
+  }();
+  const auto it = files.find(name);
+  if (it != files.end())
+    return it->second;
+  FileFacts missing;
+  missing.error = ENOENT;
+  return missing;
+}
+
+class ScheduleCheckTest : public ::testing::Test {
+protected:
+  // Loads `content` with the clock's loader and checks it at kNow.
+  CheckReport Check(const Bytes &content) {
+    WriteFile(dir_ / "SetKolvo.def", content);
+    ScheduleTable table;
+    const int64_t lines = table.LoadAndCount(dir_ / "SetKolvo.def");
+    return CheckSchedule(table, lines, kNow, FakeProbe);
+  }
+
+  // 2026-12-16 is a Wednesday.
+  const DateTime kNow = At(2026, 12, 16, 10, 4, 30);
+  TempDir dir_;
+};
+
+TEST_F(ScheduleCheckTest, EachLineTellsItsNextStartOrWhyItNeverStarts) {
+  const struct {
+    Bytes line;
+    std::string expected;
+  } cases[] = {
+      // Lines that start.
+      {Line("26/12/16", "26/12/16", "10:05", "毎日", "/bin/ok"), "2026-12-16 10:05 /bin/ok"},
+      {Line("26/01/01", "26/12/31", "09:00", "月曜", "/bin/script"),
+       "2026-12-21 09:00 /bin/script"},
+      {Line("27/03/01", "27/12/31", "08:30", "毎日", "/opt/予定.sh"),
+       "2027-03-01 08:30 /opt/予定.sh"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/unreadable"),
+       "2026-12-16 12:00 /bin/unreadable"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/o\nk"), "2026-12-16 12:00 /bin/o\\x0Ak"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", std::string(300, 'n')),
+       "2026-12-16 12:00 " + std::string(255, 'n')},
+      // The schedule never lets it start.
+      {Line("26/ 3/15", "26/12/31", "12:00", "毎日", "/bin/ok"),
+       "開始日: '26 315' は整数ではありません"},
+      {Line("26/01/01", "2x/12/31", "12:00", "毎日", "/bin/ok"),
+       "終了日: '2x1231' は整数ではありません"},
+      {Line("25/01/01", "26/12/16", "10:04", "毎日", "/bin/ok"), "期間が終わっています"},
+      {Line("26/01/01", "26/12/31", " 9:05", "毎日", "/bin/ok"),
+       "時刻 ' 9:05' は 00:00 から 23:59 の時刻ではありません"},
+      {"26/01/01  26/12/31  12:00  Sun         /bin/ok",
+       "曜日が 毎日、日曜 から 土曜 のどれでもありません"},
+      {Line("99/12/25", "00/01/05", "12:00", "毎日", "/bin/ok"), "開始日が終了日より後です"},
+      {Line("26/12/16", "26/12/19", "12:00", "月曜", "/bin/ok"), "期間内に月曜がありません"},
+      // The program cannot start.
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", ""), "プログラム名がありません"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/missing"), "プログラムがありません"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/opt/表ソ.sh"), "プログラムがありません"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/dir"), "通常のファイルではありません"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/noexec"),
+       "このユーザーには実行が許されていません"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/locked/prog"),
+       "このユーザーには実行が許されていません（途中のフォルダに入れません）"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/text"),
+       "システムが起動できる形式ではありません（#! 行も実行形式もありません）"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/empty"),
+       "システムが起動できる形式ではありません（#! 行も実行形式もありません）"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/python-script"),
+       "#! 行のプログラム /usr/bin/python9 を起動できません"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/crlf"),
+       "#! 行が CR LF で終わっています（CR までがプログラム名になります）"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/win.exe"), "別のシステムの実行形式です"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "C:\\Tools\\x.exe"),
+       "ドライブ名 C: で始まる、別のシステムの名前です"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "tools\\x.exe"),
+       "\\ で区切られた、別のシステムの名前です"},
+  };
+  Bytes file;
+  for (const auto &c : cases)
+    file += c.line + "\r\n";
+  const CheckReport report = Check(file);
+
+  const size_t n = std::size(cases);
+  ASSERT_EQ(report.lines.size(), n + 1);
+  for (size_t i = 0; i < n; ++i)
+    EXPECT_EQ(report.lines[i], std::to_string(i + 1) + ": " + cases[i].expected);
+  EXPECT_EQ(report.canStart, 6);
+  EXPECT_EQ(report.cannotStart, static_cast<int64_t>(n) - 6);
+  EXPECT_EQ(report.lines[n], "計 " + std::to_string(n) + " 行: 起動する 6 行、起動しない " +
+                                 std::to_string(n - 6) + " 行");
+}
+
+TEST_F(ScheduleCheckTest, LinesPastTheHundredthAreNeverRead) {
+  Bytes file;
+  for (int i = 1; i <= 102; ++i)
+    file += Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ok") + "\r\n";
+  const CheckReport report = Check(file);
+  ASSERT_EQ(report.lines.size(), 103u);
+  EXPECT_EQ(report.lines[99], "100: 2026-12-16 12:00 /bin/ok");
+  EXPECT_EQ(report.lines[100], "101: 100 行目より後の行は読み込まれません");
+  EXPECT_EQ(report.lines[101], "102: 100 行目より後の行は読み込まれません");
+  EXPECT_EQ(report.lines[102], "計 102 行: 起動する 100 行、起動しない 2 行");
+}
+
+TEST_F(ScheduleCheckTest, EmptyFileHasOnlyTheTotals) {
+  const CheckReport report = Check("");
+  ASSERT_EQ(report.lines.size(), 1u);
+  EXPECT_EQ(report.lines[0], "計 0 行: 起動する 0 行、起動しない 0 行");
+  EXPECT_EQ(report.cannotStart, 0);
+}
+
+} // namespace
