@@ -5,7 +5,7 @@
 
 namespace core {
 
-void ScheduleTable::LoadData(const Bytes &defFile) {
+void ScheduleTable::LoadData(const platform::SystemPath &defFile) {
   NextIndex = 1;
   if (!platform::FileExists(defFile)) {
     // A first start leaves an empty file for the editor; if even that is
@@ -15,23 +15,25 @@ void ScheduleTable::LoadData(const Bytes &defFile) {
   }
 
   platform::TextFileReader reader(defFile);
-  Fill(reader);
+  LoadFrom(reader);
 }
 
-int64_t ScheduleTable::LoadAndCount(const Bytes &defFile) {
+int64_t ScheduleTable::LoadAndCount(const platform::SystemPath &defFile) {
   NextIndex = 1;
   platform::TextFileReader reader(defFile);
-  Fill(reader);
+  LoadFrom(reader);
   int64_t lines = NextIndex - 1;
+  // Counted, not kept: a line of any length costs nothing here.
   for (; !reader.Eof(); ++lines)
-    reader.ReadLine();
+    reader.ReadLine(0);
   return lines;
 }
 
-void ScheduleTable::Fill(platform::TextFileReader &reader) {
+void ScheduleTable::LoadFrom(platform::TextFileReader &reader) {
+  NextIndex = 1;
   // The table has room for kSlots entries; later lines are not taken in.
   while (NextIndex <= kSlots && !reader.Eof()) {
-    const LineFields f = SplitLine(reader.ReadLine());
+    const LineFields f = SplitLine(reader.ReadLine(kKeptLineBytes));
     TimeData &slot = TimeList[static_cast<size_t>(NextIndex)];
     slot.From = f.From;
     slot.To = f.To;

@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory schedule: 100 slots filled from the definition file.
 #include "core/TimeData.h"
+#include "platform/sys/filename.h"
 
 #include <array>
 
@@ -18,21 +19,26 @@ public:
   // to create it is ignored). Lines after the hundredth are not taken in.
   // Raises the platform's I/O error when the file exists but cannot be read;
   // the entries read before the error stay live.
-  void LoadData(const Bytes &defFile);
+  void LoadData(const platform::SystemPath &defFile);
+  // The same from a reader that is already open (a file or bytes in memory).
+  // Of each line only the part the table uses is kept, so memory never
+  // depends on the file: see kKeptLineBytes.
+  void LoadFrom(platform::TextFileReader &reader);
+
+  // The launcher uses no more than the first 255 bytes of a name, and a
+  // name starts at byte 40: bytes beyond these are never looked at.
+  static constexpr size_t kKeptLineBytes = 39 + 255;
 
   // Fills the table exactly as LoadData does, but from a file that must
   // exist (a missing one raises the I/O error and nothing is created), then
   // reads on with the same reader to the end. Tells how many lines the file
   // has, those past the hundredth included.
-  int64_t LoadAndCount(const Bytes &defFile);
+  int64_t LoadAndCount(const platform::SystemPath &defFile);
 
   // Slots 1..100; slot 0 is unused so the indexes match the file's lines.
   std::array<TimeData, kSlots + 1> TimeList{};
   // 1 plus the number of live entries.
   int32_t NextIndex = 1;
-
-private:
-  void Fill(platform::TextFileReader &reader);
 };
 
 } // namespace core

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 using namespace platform;
 using testsupport::ReadFile;
@@ -20,12 +24,75 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines ReadWithLoaderReader(const std::string &path) {
-  TextFileReader reader(path);
+Lines ReadAll(TextFileReader &reader, size_t keep = SIZE_MAX) {
   Lines lines;
   while (!reader.Eof())
-    lines.push_back(reader.ReadLine());
+    lines.push_back(reader.ReadLine(keep));
   return lines;
+}
+
+Lines ReadWithLoaderReader(const std::string &path, size_t keep = SIZE_MAX) {
+  TextFileReader reader(path);
+  return ReadAll(reader, keep);
+}
+
+Lines ReadFromMemory(std::string_view bytes, size_t keep = SIZE_MAX) {
+  auto reader = TextFileReader::OverBytes(bytes);
+  return ReadAll(reader, keep);
+}
+
+// A file of `size` bytes that takes no room on disk: it reads as NUL bytes
+// after `head`.
+void WriteSparse(const std::string &path, const std::string &head, off_t size) {
+  WriteFile(path, head);
+  if (::truncate(path.c_str(), size) != 0)
+    throw std::runtime_error("truncate failed: " + path);
+}
+
+// Runs fn in a child that may map no more than `extra` bytes beyond what it
+// maps now, so that a reader holding a whole large file fails there.
+std::string WithMemoryCap(size_t extra, const std::function<std::string()> &fn) {
+  return RunInChild([&] {
+    std::istringstream status(ReadFile("/proc/self/status"));
+    size_t vmKb = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmSize:", 0) == 0)
+        vmKb = std::stoul(line.substr(7));
+    const rlim_t cap = vmKb * 1024 + extra;
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+    try {
+      return fn();
+    } catch (const std::bad_alloc &) {
+      return std::string("out of memory");
+    }
+  });
+}
+
+// A FIFO, a device and a socket, each under the name a definition file has.
+struct SpecialFile {
+  std::string kind, path;
+};
+std::vector<SpecialFile> SpecialFiles(const TempDir &dir) {
+  const std::string fifo = dir / "fifo.def", device = dir / "device.def",
+                    socket = dir / "socket.def";
+  EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  ::close(fd);
+  return {{"FIFO", fifo}, {"device", device}, {"socket", socket}};
+}
+
+// A reader that waits on its input for ever must fail the test, not hang it.
+std::string WithinSeconds(unsigned seconds, const std::function<std::string()> &fn) {
+  return RunInChild([&] {
+    ::alarm(seconds);
+    return fn();
+  });
 }
 
 std::string ErrorOf(const std::function<void()> &fn) {
@@ -89,6 +156,51 @@ TEST(TextFileReaderTest, SplitsLinesAsTheLoaderDoes) {
     const std::string path = dir / "f.def";
     WriteFile(path, c.bytes);
     EXPECT_EQ(ReadWithLoaderReader(path), c.expected) << c.name;
+    EXPECT_EQ(ReadFromMemory(c.bytes), c.expected) << c.name << " (in memory)";
+  }
+}
+
+TEST(TextFileReaderTest, KeepsOnlyTheHeadOfEachLine) {
+  const std::string big(200000, 'y');
+  const struct {
+    std::string name;
+    std::string bytes;
+    size_t keep;
+    Lines expected;
+  } cases[] = {
+      {"shorter lines whole", "ab\r\ncd\r\n", 3, {"ab", "cd"}},
+      {"exactly keep bytes", "abc\r\nd", 3, {"abc", "d"}},
+      {"the rest read past", "abcdef\r\ngh", 3, {"abc", "gh"}},
+      {"nothing kept", "abc\r\n\r\nd", 0, {"", "", ""}},
+      {"1A past the kept head still ends the file", "abcdef\x1Agh\r\n", 2, {"ab"}},
+      {"line longer than the buffer", big + "\r\nz" + big, 5, {"yyyyy", "zyyyy"}},
+  };
+  TempDir dir;
+  for (const auto &c : cases) {
+    WriteFile(dir / "f.def", c.bytes);
+    EXPECT_EQ(ReadWithLoaderReader(dir / "f.def", c.keep), c.expected) << c.name;
+    EXPECT_EQ(ReadFromMemory(c.bytes, c.keep), c.expected) << c.name << " (in memory)";
+  }
+}
+
+TEST(TextFileReaderTest, LongLineCostsNoMoreMemoryThanItsHead) {
+  TempDir dir;
+  const std::string path = dir / "SetKolvo.def";
+  WriteSparse(path, "head", 256 << 20); // one line of 256 MiB
+  const std::string result = WithMemoryCap(32 << 20, [&] {
+    const Lines lines = ReadWithLoaderReader(path, 10);
+    return lines.size() == 1 ? lines[0].substr(0, 4) + std::to_string(lines[0].size())
+                             : "lines: " + std::to_string(lines.size());
+  });
+  EXPECT_EQ(result, "head10");
+}
+
+TEST(TextFileReaderTest, OnlyARegularFileIsRead) {
+  TempDir dir;
+  for (const auto &f : SpecialFiles(dir)) {
+    const std::string result =
+        WithinSeconds(10, [&] { return ErrorOf([&] { ReadWithLoaderReader(f.path); }); });
+    EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " は開けません") << f.kind;
   }
 }
 
@@ -103,7 +215,7 @@ TEST(TextFileReaderTest, OpenErrorsNameTheirCause) {
       {dir / "missing.def", "ﾌｧｲﾙが見つかりません"},
       {dir / "plain/SetKolvo.def", "不正なﾌｧｲﾙ名です"},
       {dir / std::string(300, 'n'), "不正なﾌｧｲﾙ名です"},
-      {dir / "folder", "I/O ｴﾗｰ (21)"}, // opened, but a folder cannot be read
+      {dir / "folder", "ﾌｧｲﾙ " + (dir / "folder") + " は開けません"}, // no regular file
   };
   for (const auto &c : cases)
     EXPECT_EQ(ErrorOf([&] { ReadWithLoaderReader(c.path); }), c.expected) << c.path;
@@ -185,7 +297,28 @@ TEST(LoadLinesTest, SplitsLinesAsTheEditorListDoes) {
     const std::string path = dir / "f.def";
     WriteFile(path, c.bytes);
     EXPECT_EQ(LoadLines(path), c.expected) << c.name;
+    EXPECT_EQ(SplitLines(c.bytes), c.expected) << c.name << " (in memory)";
   }
+}
+
+TEST(LoadLinesTest, OnlyARegularFileIsRead) {
+  TempDir dir;
+  for (const auto &f : SpecialFiles(dir)) {
+    const std::string result =
+        WithinSeconds(10, [&] { return ErrorOf([&] { LoadLines(f.path); }); });
+    EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " は開けません") << f.kind;
+  }
+}
+
+TEST(LoadLinesTest, FileLargerThanTheLimitIsRefused) {
+  TempDir dir;
+  const std::string atLimit = dir / "at.def", over = dir / "over.def";
+  WriteSparse(atLimit, "a\r\nb\r\n", kMaxListFileBytes);
+  WriteSparse(over, "a\r\nb\r\n", kMaxListFileBytes + 1);
+  EXPECT_EQ(LoadLines(atLimit), (Lines{"a", "b"})); // the NUL bytes after them end the data
+  const std::string result =
+      WithMemoryCap(32 << 20, [&] { return ErrorOf([&] { LoadLines(over); }); });
+  EXPECT_EQ(result, "ﾌｧｲﾙ " + over + " は大きすぎて開けません (64 MB まで)");
 }
 
 TEST(LoadLinesTest, UnreadableFileCannotBeOpened) {
@@ -205,6 +338,7 @@ TEST(SaveLinesTest, WritesEveryLineWithCrLf) {
   for (const auto &l : lines)
     expected += l + "\r\n";
   EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(JoinLines(lines), expected);
   EXPECT_EQ(LoadLines(path), lines);
   EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"}); // no temporary file stays
 

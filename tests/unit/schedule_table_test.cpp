@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 #include "core/ScheduleTable.h"
 #include "platform/sys/error.h"
+#include "platform/sys/files.h"
 #include "platform/sys/text.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <tuple>
 
 using namespace core;
 using platform::Cp932;
@@ -229,6 +232,71 @@ TEST_F(ScheduleTableTest, UnreadableFileRaisesAndLeavesNoEntries) {
   if (result == "cannot drop root")
     GTEST_SKIP() << result;
   EXPECT_EQ(result, "ﾌｧｲﾙへのｱｸｾｽが拒否されました|1");
+}
+
+TEST_F(ScheduleTableTest, BytesInMemoryLoadAsTheFileDoes) {
+  const Bytes content = Lines({Line("24/05/01", "24/12/31", "10:05", "毎日", "/bin/first"), "",
+                               Line("99/12/25", "00/01/05", "00:00", "土曜", "z")}) +
+                        "\x1A" + "ignored\r\n";
+  Load(content);
+  ScheduleTable fromMemory;
+  auto reader = platform::TextFileReader::OverBytes(content);
+  fromMemory.LoadFrom(reader);
+  ASSERT_EQ(fromMemory.NextIndex, table_.NextIndex);
+  ASSERT_EQ(fromMemory.NextIndex, 4);
+  for (int i = 1; i < table_.NextIndex; ++i) {
+    const TimeData &a = table_.TimeList[i], &b = fromMemory.TimeList[i];
+    EXPECT_EQ(std::tie(a.From, a.To, a.Time, a.Week, a.Fname),
+              std::tie(b.From, b.To, b.Time, b.Week, b.Fname))
+        << i;
+  }
+}
+
+TEST_F(ScheduleTableTest, LongNameKeepsWhatTheLauncherStarts) {
+  // The launcher starts at most the first 255 bytes of a name, up to a NUL;
+  // the table keeps no less than that and no more.
+  const Bytes name255(255, 'n');
+  const Bytes withNul = Bytes("ab") + '\0' + Bytes(300, 'c');
+  Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", name255 + Bytes(10000, 'x')),
+              Line("24/01/01", "24/12/31", "10:00", "毎日", withNul),
+              Line("24/01/01", "24/12/31", "10:00", "毎日", name255)}));
+  ASSERT_EQ(table_.NextIndex, 4);
+  EXPECT_EQ(table_.TimeList[1].Fname, name255);
+  EXPECT_EQ(table_.TimeList[2].Fname, withNul.substr(0, 255));
+  EXPECT_EQ(table_.TimeList[3].Fname, name255);
+}
+
+TEST_F(ScheduleTableTest, HugeLineDoesNotGrowMemory) {
+  // One line of 256 MiB (a sparse file: NUL bytes that take no disk).
+  WriteFile(Def(), Line("24/01/01", "24/12/31", "10:00", "毎日", "big"));
+  ASSERT_EQ(::truncate(Def().c_str(), off_t{256} << 20), 0);
+  const std::string result = testsupport::RunInChild([&] {
+    const rlimit cap{64u << 20, 64u << 20}; // far below the line
+    ::setrlimit(RLIMIT_DATA, &cap);
+    try {
+      table_.LoadData(Def());
+    } catch (const std::bad_alloc &) {
+      return std::string("out of memory");
+    }
+    return std::to_string(table_.NextIndex) + "|" + std::to_string(table_.TimeList[1].Fname.size());
+  });
+  EXPECT_EQ(result, "2|255");
+}
+
+TEST_F(ScheduleTableTest, FifoIsNotWaitedOn) {
+  Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")}));
+  std::filesystem::remove(Def());
+  ASSERT_EQ(::mkfifo(Def().c_str(), 0600), 0);
+  const std::string result = testsupport::RunInChild([&] {
+    ::alarm(10); // a load that waits for a writer would hang here for ever
+    try {
+      table_.LoadData(Def());
+    } catch (const platform::Error &e) {
+      return std::string(e.what()) + "|" + std::to_string(table_.NextIndex);
+    }
+    return std::string("no error");
+  });
+  EXPECT_EQ(result, "ﾌｧｲﾙ " + Def() + " は開けません|1");
 }
 
 } // namespace

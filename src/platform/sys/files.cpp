@@ -2,8 +2,10 @@
 
 #include "platform/sys/error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -109,6 +111,29 @@ Bytes LinkTarget(const Bytes &path) {
   return target;
 }
 
+Error CannotOpen(const SystemPath &path) {
+  return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は開けません");
+}
+
+// Opens a file for reading, but only a regular one. The open itself never
+// waits: a FIFO without a writer would hold it for ever.
+int OpenRegular(const SystemPath &path) {
+  // Looked at before the open too, since some kinds (a socket) cannot be
+  // opened at all and would otherwise report some unrelated cause.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw CannotOpen(path);
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0)
+    throw Error(IoErrorText(errno));
+  // What was opened may not be what was looked at a moment ago.
+  if (::fstat(fd.get(), &st) != 0)
+    throw Error(IoErrorText(errno));
+  if (!S_ISREG(st.st_mode))
+    throw CannotOpen(path);
+  return fd.release();
+}
+
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -117,20 +142,21 @@ mode_t NewFileMode() {
 
 } // namespace
 
-bool FileExists(const Bytes &path) {
+bool FileExists(const SystemPath &path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool CreateEmptyFile(const Bytes &path) {
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0666);
+bool CreateEmptyFile(const SystemPath &path) {
+  // Never waits on a FIFO that took the name meanwhile.
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0)
     return false;
   ::close(fd);
   return true;
 }
 
-Bytes CurrentDir() {
+SystemPath CurrentDir() {
   std::string buf(256, '\0');
   for (;;) {
     if (::getcwd(buf.data(), buf.size()) != nullptr) {
@@ -145,33 +171,39 @@ Bytes CurrentDir() {
 
 // ---- the loader's reader ----
 
-TextFileReader::TextFileReader(const Bytes &path) : buf_(64 * 1024), path_(path) {
+TextFileReader::TextFileReader(const SystemPath &path) : buf_(64 * 1024) {
   // Read-only and shared: others may read the file while the loader does.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0)
-    throw Error(IoErrorText(errno));
+  fd_ = OpenRegular(path);
 }
+
+TextFileReader TextFileReader::OverBytes(std::string_view data) {
+  return TextFileReader(InMemory{}, data);
+}
+
+TextFileReader::TextFileReader(InMemory, std::string_view data)
+    : data_(data.data()), len_(data.size()) {}
 
 TextFileReader::~TextFileReader() {
   if (fd_ >= 0)
     ::close(fd_);
 }
 
-int TextFileReader::Peek() {
-  if (pos_ < len_)
-    return static_cast<unsigned char>(buf_[pos_]);
-  if (atEnd_)
-    return -1;
+bool TextFileReader::Fill() {
+  if (fd_ < 0)
+    return false; // bytes in memory are all there from the start
   const ssize_t n = ReadSome(fd_, buf_.data(), buf_.size());
   if (n < 0)
     throw Error(IoErrorText(errno));
+  data_ = buf_.data();
   pos_ = 0;
   len_ = static_cast<size_t>(n);
-  if (n == 0) {
-    atEnd_ = true;
+  return n > 0;
+}
+
+int TextFileReader::Peek() {
+  if (pos_ == len_ && !Fill())
     return -1;
-  }
-  return static_cast<unsigned char>(buf_[0]);
+  return static_cast<unsigned char>(data_[pos_]);
 }
 
 bool TextFileReader::Eof() {
@@ -179,40 +211,33 @@ bool TextFileReader::Eof() {
   return c < 0 || c == 0x1A;
 }
 
-Bytes TextFileReader::ReadLine() {
+Bytes TextFileReader::ReadLine(size_t keep) {
   Bytes line;
-  for (;;) {
-    const int c = Peek();
-    if (c < 0 || c == 0x1A)
+  while (Peek() >= 0) {
+    const char *start = data_ + pos_;
+    const size_t avail = len_ - pos_;
+    const auto *cr = static_cast<const char *>(std::memchr(start, '\r', avail));
+    const size_t upToCr = cr != nullptr ? static_cast<size_t>(cr - start) : avail;
+    const auto *eof = static_cast<const char *>(std::memchr(start, 0x1A, upToCr));
+    const size_t n = eof != nullptr ? static_cast<size_t>(eof - start) : upToCr;
+    if (line.size() < keep)
+      line.append(start, std::min(n, keep - line.size()));
+    pos_ += n;
+    if (eof != nullptr)
       return line; // Ctrl-Z stays where it is: the next Eof() sees it
-    ++pos_;
-    if (c == '\r') {
+    if (cr != nullptr) {
+      ++pos_;
       if (Peek() == '\n')
         ++pos_;
       return line;
     }
-    line += static_cast<char>(c);
   }
+  return line;
 }
 
 // ---- the editor's list ----
 
-std::vector<Bytes> LoadLines(const Bytes &path) {
-  const auto cannotOpen = [&] { return Error("ﾌｧｲﾙ " + Cp932ToUtf8(path) + " は開けません"); };
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0)
-    throw cannotOpen();
-  std::string data;
-  char buf[64 * 1024];
-  for (;;) {
-    const ssize_t n = ReadSome(fd.get(), buf, sizeof buf);
-    if (n < 0)
-      throw cannotOpen();
-    if (n == 0)
-      break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-
+std::vector<Bytes> SplitLines(std::string_view data) {
   std::vector<Bytes> lines;
   size_t p = 0;
   const size_t n = data.size();
@@ -220,7 +245,7 @@ std::vector<Bytes> LoadLines(const Bytes &path) {
     const size_t start = p;
     while (p < n && data[p] != '\r' && data[p] != '\n' && data[p] != '\0')
       ++p;
-    lines.emplace_back(data, start, p - start);
+    lines.emplace_back(data.substr(start, p - start));
     if (p < n && data[p] == '\r')
       ++p;
     if (p < n && data[p] == '\n')
@@ -229,9 +254,54 @@ std::vector<Bytes> LoadLines(const Bytes &path) {
   return lines;
 }
 
-void SaveLines(const Bytes &path, const std::vector<Bytes> &lines) {
+std::vector<Bytes> LoadLines(const SystemPath &path) {
+  const auto tooLarge = [&] {
+    return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は大きすぎて開けません (64 MB まで)");
+  };
+  Fd fd;
+  try {
+    fd.reset(OpenRegular(path));
+  } catch (const Error &) {
+    throw CannotOpen(path);
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0)
+    throw CannotOpen(path);
+  if (static_cast<unsigned long long>(st.st_size) > kMaxListFileBytes)
+    throw tooLarge();
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ReadSome(fd.get(), buf, sizeof buf);
+    if (n < 0)
+      throw CannotOpen(path);
+    if (n == 0)
+      break;
+    // A file that grows while it is read is held to the same bound.
+    if (data.size() + static_cast<size_t>(n) > kMaxListFileBytes)
+      throw tooLarge();
+    data.append(buf, static_cast<size_t>(n));
+  }
+  return SplitLines(data);
+}
+
+Bytes JoinLines(const std::vector<Bytes> &lines) {
+  size_t size = 0;
+  for (const Bytes &line : lines)
+    size += line.size() + 2;
+  Bytes data;
+  data.reserve(size);
+  for (const Bytes &line : lines) {
+    data += line;
+    data += "\r\n";
+  }
+  return data;
+}
+
+void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
   const auto cannotCreate = [&] {
-    return Error("ﾌｧｲﾙ " + Cp932ToUtf8(path) + " を作成できません");
+    return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " を作成できません");
   };
   const auto writeError = [] { return Error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ"); };
 
@@ -259,18 +329,8 @@ void SaveLines(const Bytes &path, const std::vector<Bytes> &lines) {
     return writeError();
   };
 
-  std::string chunk;
-  chunk.reserve(64 * 1024);
-  for (const Bytes &line : lines) {
-    chunk += line;
-    chunk += "\r\n";
-    if (chunk.size() >= 64 * 1024) {
-      if (!WriteAll(fd.get(), chunk.data(), chunk.size()))
-        throw fail();
-      chunk.clear();
-    }
-  }
-  if (!WriteAll(fd.get(), chunk.data(), chunk.size()))
+  const Bytes data = JoinLines(lines);
+  if (!WriteAll(fd.get(), data.data(), data.size()))
     throw fail();
 
   if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {

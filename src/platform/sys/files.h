@@ -1,52 +1,75 @@
 #pragma once
 // File operations of the run-time library, with the platform's error texts.
+#include "platform/sys/filename.h"
 #include "platform/sys/text.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 // True for an existing file that is not a directory.
-bool FileExists(const Bytes &path);
+bool FileExists(const SystemPath &path);
 // Creates (or empties) the file; returns false on failure and says nothing.
-bool CreateEmptyFile(const Bytes &path);
+bool CreateEmptyFile(const SystemPath &path);
 // The process's current directory, without a trailing "/" except for "/".
-Bytes CurrentDir();
+SystemPath CurrentDir();
 
 // The schedule loader's text-file reader: CR or CR LF ends a line, a lone LF
-// and NUL are ordinary bytes, 1A (Ctrl-Z) ends the file.
-// Open and read failures raise the I/O errors ("ﾌｧｲﾙが見つかりません",
-// "不正なﾌｧｲﾙ名です", "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます", "ﾌｧｲﾙへのｱｸｾｽが拒否されました",
+// and NUL are ordinary bytes, 1A (Ctrl-Z) ends the file. It reads a file, or
+// bytes in memory by the same code. Only a regular file is read: anything
+// else (a FIFO, a device, a socket, a folder) raises "ﾌｧｲﾙ %s は開けません"
+// without ever waiting on it. Other open and read failures raise the I/O
+// errors ("ﾌｧｲﾙが見つかりません", "不正なﾌｧｲﾙ名です",
+// "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます", "ﾌｧｲﾙへのｱｸｾｽが拒否されました",
 // "I/O ｴﾗｰ (%d)") chosen by the cause.
 class TextFileReader {
 public:
-  explicit TextFileReader(const Bytes &path); // opens read-only; may raise
-  ~TextFileReader();                          // closes on every path
+  explicit TextFileReader(const SystemPath &path); // opens read-only; may raise
+  // Reads `data` instead of a file; the bytes must outlive the reader.
+  static TextFileReader OverBytes(std::string_view data);
+  ~TextFileReader(); // closes on every path
   TextFileReader(const TextFileReader &) = delete;
   TextFileReader &operator=(const TextFileReader &) = delete;
 
-  bool Eof();       // no byte left, or the next byte is 1A
-  Bytes ReadLine(); // may raise on a read error
+  bool Eof(); // no byte left, or the next byte is 1A
+  // The next line. With `keep`, only its first `keep` bytes are stored and
+  // the rest is read past, so a line of any length costs no more memory.
+  // May raise on a read error.
+  Bytes ReadLine(size_t keep = SIZE_MAX);
 
 private:
-  int Peek(); // next byte or -1 at the end
+  struct InMemory {};
+  TextFileReader(InMemory, std::string_view data);
+  bool Fill(); // the next buffer of the file; false at the end
+  int Peek();  // next byte or -1 at the end
   int fd_ = -1;
   std::vector<char> buf_;
+  const char *data_ = nullptr;
   size_t pos_ = 0, len_ = 0;
-  bool atEnd_ = false;
-  Bytes path_;
 };
 
-// The editor list's loader: CR LF, lone CR and lone LF each end a line, NUL
-// ends the data. Raises "ﾌｧｲﾙ %s は開けません" when the file cannot be read.
-std::vector<Bytes> LoadLines(const Bytes &path);
+// The editor's list is read whole into memory; a larger file is refused.
+inline constexpr size_t kMaxListFileBytes = 64u << 20;
 
-// Writes every line followed by CR LF, replacing the file as a whole: a new
-// file in the same folder, flushed and renamed over the old one, keeping its
+// The editor list's lines in `data`: CR LF, lone CR and lone LF each end a
+// line, NUL ends the data.
+std::vector<Bytes> SplitLines(std::string_view data);
+
+// SplitLines of the whole file. Raises "ﾌｧｲﾙ %s は開けません" when the file
+// cannot be read or is no regular file, and "ﾌｧｲﾙ %s は大きすぎて開けません
+// (64 MB まで)" for a file of more than kMaxListFileBytes.
+std::vector<Bytes> LoadLines(const SystemPath &path);
+
+// The bytes a save writes: every line followed by CR LF.
+Bytes JoinLines(const std::vector<Bytes> &lines);
+
+// Writes JoinLines(lines) as the file, replacing it as a whole: a new file in
+// the same folder, flushed and renamed over the old one, keeping its
 // permission bits; a symbolic link stays a link (its target is replaced).
 // Raises "ﾌｧｲﾙ %s を作成できません" (the old file untouched) or
 // "ｽﾄﾘｰﾑへの書き込みｴﾗｰ" (the old file untouched, no temporary file left).
-void SaveLines(const Bytes &path, const std::vector<Bytes> &lines);
+void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines);
 
 } // namespace platform
