@@ -23,7 +23,9 @@ inline void Expect(bool ok, const char *what) {
     Mismatch(what);
 }
 
-inline bool IsDigit(char c) { return std::string_view("0123456789").find(c) != std::string_view::npos; }
+inline bool IsDigit(char c) {
+  return std::string_view("0123456789").find(c) != std::string_view::npos;
+}
 inline bool IsHexDigit(char c) {
   return std::string_view("0123456789abcdefABCDEF").find(c) != std::string_view::npos;
 }
@@ -102,9 +104,9 @@ inline std::vector<std::string> EditorLines(std::string_view data) {
 // 0 every day, 1 Sunday .. 7 Saturday; -1 for any other four bytes.
 inline int WeekCode(std::string_view word) {
   // 毎日 日曜 月曜 火曜 水曜 木曜 金曜 土曜 in CP932.
-  static const char *const words[] = {
-      "\x96\x88\x93\xFA", "\x93\xFA\x97\x6A", "\x8C\x8E\x97\x6A", "\x89\xCE\x97\x6A",
-      "\x90\x85\x97\x6A", "\x96\xD8\x97\x6A", "\x8B\xE0\x97\x6A", "\x93\x79\x97\x6A"};
+  static const char *const words[] = {"\x96\x88\x93\xFA", "\x93\xFA\x97\x6A", "\x8C\x8E\x97\x6A",
+                                      "\x89\xCE\x97\x6A", "\x90\x85\x97\x6A", "\x96\xD8\x97\x6A",
+                                      "\x8B\xE0\x97\x6A", "\x93\x79\x97\x6A"};
   for (int code = 0; code < 8; ++code)
     if (word == words[code])
       return code;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,21 +34,27 @@ platform::DateTime MomentFrom(const uint8_t *b) {
   return t;
 }
 
-std::string Two(int v) { return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; }
+std::string Two(int v) {
+  return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+}
 
-// The names the model expects to start at `now`, in table order, and whether
-// an entry's date could not be read.
-std::vector<std::string> ExpectedStarts(const std::vector<std::string> &lines,
-                                        const platform::DateTime &now, bool &dateError) {
+// A start as the launcher is asked for it: the entry's slot and the name.
+using Start = std::pair<int32_t, std::string>;
+
+// The starts the model expects at `now`, in table order, and whether an
+// entry's date could not be read.
+std::vector<Start> ExpectedStarts(const std::vector<std::string> &lines,
+                                  const platform::DateTime &now, bool &dateError) {
   const int today = (now.year % 100) * 10000 + now.month * 100 + now.day;
   const std::string minute = Two(now.hour) + ":" + Two(now.minute);
   const auto date = [](const std::string &field) {
     return model::StrToInt(model::Range(field, 1, 2) + model::Range(field, 4, 5) +
                            model::Range(field, 7, 8));
   };
-  std::vector<std::string> starts;
+  std::vector<Start> starts;
   dateError = false;
-  for (const std::string &line : lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string &line = lines[i];
     const auto from = date(model::Range(line, 1, 8));
     if (!from) {
       dateError = true;
@@ -69,7 +76,7 @@ std::vector<std::string> ExpectedStarts(const std::vector<std::string> &lines,
       continue;
     std::string name = model::Range(line, 40, line.size());
     name = name.substr(0, std::min<size_t>(name.find('\0'), 255));
-    starts.push_back(name);
+    starts.emplace_back(static_cast<int32_t>(i + 1), name);
   }
   return starts;
 }
@@ -82,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const platform::DateTime now = MomentFrom(data);
   const std::string_view file(reinterpret_cast<const char *>(data) + 6, size - 6);
 
-  std::vector<std::string> started;
-  core::Scheduler scheduler([&](const platform::Bytes &name) { started.push_back(name); });
+  std::vector<Start> started;
+  core::Scheduler scheduler(
+      [&](int32_t slot, const platform::Bytes &name) { started.emplace_back(slot, name); });
   auto reader = platform::TextFileReader::OverBytes(file);
   scheduler.Table.LoadFrom(reader);
 
@@ -104,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   bool dateError = false;
-  const std::vector<std::string> expected = ExpectedStarts(lines, now, dateError);
+  const std::vector<Start> expected = ExpectedStarts(lines, now, dateError);
   bool raised = false;
   try {
     scheduler.Tick(now);
