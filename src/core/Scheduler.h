@@ -3,7 +3,11 @@
 #include "core/ScheduleTable.h"
 #include "platform/sys/text.h"
 
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace core {
 
@@ -20,6 +24,14 @@ public:
   // it starts every live entry that fits, in table order. When an entry's
   // date cannot be read, the other entries are still checked and started,
   // then the first such error is raised.
+  //
+  // Summer time, told by the change of now.utcOffset between two ticks: the
+  // local minutes that the change to summer time skips are checked in the
+  // first tick after it, once each and in order, before the minute of that
+  // tick; the hour that the change to winter time repeats is not checked a
+  // second time. A clock that is itself set back (offset unchanged) checks
+  // the repeated minutes again, and a pause (a suspend, a clock set forward)
+  // skips the minutes in which no tick came.
   void Tick(const DateTime &now);
 
   // The launcher: starts LaunchName(fname) for the entry in `slot`.
@@ -30,11 +42,31 @@ public:
   Bytes LastMinute;
 
 private:
+  // The local minutes, as minute numbers of the local calendar, that this
+  // tick checks: none, the current one, or those a change to summer time
+  // skipped followed by the current one.
+  std::vector<int64_t> MinutesToCheck(const DateTime &now);
+  void Check(const DateTime &minute, std::exception_ptr &firstError);
+
   Launch launch_;
+  struct Seen {
+    int64_t localMinute; // minutes since 1970-01-01 00:00 of the local calendar
+    int utcOffset;       // seconds
+  };
+  std::optional<Seen> last_;
+  // After a change to winter time: the last local minute checked before it;
+  // minutes up to it are the repeated ones and are not checked again.
+  std::optional<int64_t> repeatedUpTo_;
 };
 
 // The name the launcher hands on: fname up to its first NUL, at most 255 bytes.
 Bytes LaunchName(const Bytes &fname);
+// Minutes since 1970-01-01 00:00 of the calendar `t` is written in.
+int64_t MinuteNumber(const DateTime &t);
+// The calendar date and time (second 0) of a minute number; utcOffset is kept
+// from `zone`.
+DateTime FromMinuteNumber(int64_t minute, const DateTime &zone);
+
 // hh:mm:ss of `now`, each part "%2.2d".
 Bytes TimeText(const DateTime &now);
 // An entry date yy/mm/dd as a number: bytes 1,2,4,5,7,8 read as an integer.

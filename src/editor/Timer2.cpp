@@ -1,6 +1,7 @@
 #include "editor/Timer2.h"
 
 #include "core/DefinitionFile.h"
+#include "editor/ClockBeat.h"
 #include "platform/sys/files.h"
 #include "platform/ui/Application.h"
 #include "windows/Version.h"
@@ -59,7 +60,10 @@ TForm_Timer2::TForm_Timer2() {
   Index1->setObjectName(QStringLiteral("Index1"));
   K1 = Index1->addAction(QStringLiteral("バージョン情報"));
   K1->setObjectName(QStringLiteral("K1"));
-  connect(K1, &QAction::triggered, this, [this] { Dispatch([this] { K1Click(); }); });
+  // The box opens once the menu has closed, not from inside its handler.
+  connect(
+      K1, &QAction::triggered, this, [this] { Dispatch([this] { K1Click(); }); },
+      Qt::QueuedConnection);
 
   const int menuHeight = MainMenu1->sizeHint().height();
   MainMenu1->setGeometry(0, 0, 723, menuHeight);
@@ -108,6 +112,8 @@ TForm_Timer2::TForm_Timer2() {
   Label6 = MakeLabel(c, "Label6", QStringLiteral("実行時間"), 447, 57);
 
   Timer1 = new Timer(this, 100);
+  // On the clock's beat: it runs in the same wake-up as the clock's timer.
+  KeepOnTheClockBeat(Timer1);
 
   Edit_hh = new Edit(c);
   Place(Edit_hh, "Edit_hh", 453, 76, 33, 24);
@@ -328,5 +334,6 @@ void TForm_Timer2::BitBtn_NGClick() {
 
 void TForm_Timer2::K1Click() {
   Application::Instance().CreateForm(Form_Help);
+  Form_Help->SetOwner(this);
   Form_Help->ShowModal();
 }

@@ -1,6 +1,7 @@
 #include "shell/Timer1.h"
 
 #include "core/DefinitionFile.h"
+#include "editor/ClockBeat.h"
 #include "editor/Timer2.h"
 #include "platform/sys/files.h"
 #include "platform/ui/Application.h"
@@ -32,6 +33,10 @@ TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog) {
   Panel_Time->OnDblClick = [this] { Panel_TimeDblClick(); };
 
   Timer1 = new Timer(this, 100);
+  // Ticks right after each tenth of a second of the wall clock, so that the
+  // shown second turns with the true one and a minute's programs start
+  // within a few ms of it.
+  KeepOnTheClockBeat(Timer1);
   Timer1->OnTimer = [this] { Timer1Timer(this); };
 
   FormCreate();

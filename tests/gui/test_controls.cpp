@@ -134,6 +134,9 @@ private slots:
   void dispatchWithoutErrorShowsNothing();
   void deferredErrorComesFromTheLoop();
   void timerRunsOnBehindItsOwnErrorBox();
+  void timerOnABeatIsArmedWithItsDelay();
+  void timersOnOneBeatRunInOneWakeUp_data();
+  void timersOnOneBeatRunInOneWakeUp();
   void nestedErrorEndsInnerHandlerOnly();
 
   // ---- controls
@@ -170,6 +173,8 @@ private slots:
   void formCloseRules();
   void formCentresOnFirstShowOnly();
   void showModalReturnsWhenClosedAndSurvivesRelease();
+  void showModalEndsWhenItsFormIsDeleted();
+  void ownedModalFormAndOwnerMinimizeTogether();
   void askYesNoCancel_data();
   void askYesNoCancel();
   void openFileDialogFiltersAndFullName();
@@ -332,6 +337,58 @@ void ControlsTest::timerRunsOnBehindItsOwnErrorBox() {
   QVERIFY(helper.Wait());
   QVERIFY(ticksWhileOpen >= 3);
   timer.stop();
+}
+
+void ControlsTest::timerOnABeatIsArmedWithItsDelay() {
+  Timer timer(nullptr, 100);
+  int asked = 0, ticks = 0;
+  timer.OnTimer = [&] { ++ticks; };
+  timer.FollowBeat([&] { return 7 + asked++; });
+  // Armed at once from the beat, not after a first period.
+  QCOMPARE(timer.interval(), 7);
+  QCOMPARE(timer.Period(), 100);
+  QTRY_VERIFY(ticks >= 2);
+  QVERIFY(timer.interval() != 7); // asked anew at each expiry
+  // A handler that stops its timer leaves it stopped.
+  timer.OnTimer = [&] {
+    ++ticks;
+    timer.stop();
+  };
+  const int before = ticks;
+  QTRY_COMPARE(ticks, before + 1);
+  QVERIFY(!timer.isActive());
+  QTest::qWait(100);
+  QCOMPARE(ticks, before + 1);
+}
+
+void ControlsTest::timersOnOneBeatRunInOneWakeUp_data() {
+  QTest::addColumn<int>("secondDelay");
+  QTest::addColumn<QString>("order");
+  // 2 ms after the first: the same beat; the zero timer that the first
+  // handler posts comes only after both.
+  QTest::newRow("same beat") << 22 << "ABZ";
+  // Far apart, each has a wake-up of its own and the zero timer comes between.
+  QTest::newRow("other beat") << 400 << "AZB";
+}
+
+void ControlsTest::timersOnOneBeatRunInOneWakeUp() {
+  QFETCH(int, secondDelay);
+  QFETCH(QString, order);
+  QString seen;
+  Timer first(nullptr, 100), second(nullptr, 100);
+  first.OnTimer = [&] {
+    seen += 'A';
+    first.stop();
+    QTimer::singleShot(0, [&] { seen += 'Z'; });
+  };
+  second.OnTimer = [&] {
+    seen += 'B';
+    second.stop();
+  };
+  first.FollowBeat([] { return 20; });
+  second.FollowBeat([secondDelay] { return secondDelay; });
+  QTRY_COMPARE(seen.size(), 3);
+  QCOMPARE(seen, order);
 }
 
 void ControlsTest::nestedErrorEndsInnerHandlerOnly() {
@@ -1137,12 +1194,116 @@ void ControlsTest::showModalReturnsWhenClosedAndSurvivesRelease() {
   stubborn.ShowModal();
   QCOMPARE(asked, 2);
 
-  // A form that releases itself while it closes is freed after the show.
+  // A form that releases itself while it closes is freed after the show
+  // has returned, never from inside its own modal loop.
   QPointer<ProbeForm> released = new ProbeForm;
   released->onShow = [&] { QTimer::singleShot(0, released, [&] { released->close(); }); };
   released->onClose = [&](bool &) { released->Release(); };
   released->ShowModal();
+  QVERIFY(!released.isNull());
+  QVERIFY(!released->isVisible());
   QTRY_VERIFY(released.isNull());
+}
+
+namespace {
+
+// A child that, as it goes, sends its form what a window system may send a
+// window being torn down: the form is by then no longer a Form, only a
+// QWidget, and nothing may treat it as a Form any more.
+class DyingChild : public QWidget {
+public:
+  using QWidget::QWidget;
+  ~DyingChild() override {
+    QEvent hide(QEvent::Hide);
+    QCoreApplication::sendEvent(parentWidget(), &hide);
+    QEvent state(QEvent::WindowStateChange);
+    QCoreApplication::sendEvent(parentWidget(), &state);
+  }
+};
+
+} // namespace
+
+void ControlsTest::showModalEndsWhenItsFormIsDeleted() {
+  // Deleted outright from inside its modal loop: the show ends, and the form
+  // is let go of before its widget part goes (UBSan reports a downcast of the
+  // half-destroyed form otherwise).
+  Form owner;
+  owner.resize(200, 100);
+  owner.show();
+  QPointer<ProbeForm> form = new ProbeForm;
+  form->SetOwner(&owner);
+  new DyingChild(form);
+  form->onShow = [&] { QTimer::singleShot(0, &owner, [&] { delete form.data(); }); };
+  QTimer guard;
+  bool timedOut = false;
+  guard.setSingleShot(true);
+  connect(&guard, &QTimer::timeout, [&] {
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  guard.start(5000);
+  form->ShowModal();
+  QVERIFY(!timedOut);
+  QVERIFY(form.isNull());
+  // The owner is not watched any more: changing its state touches nothing.
+  owner.showMinimized();
+  owner.showNormal();
+}
+
+void ControlsTest::ownedModalFormAndOwnerMinimizeTogether() {
+  Form owner;
+  owner.resize(300, 200);
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&owner));
+  ProbeForm dialog;
+  dialog.resize(100, 60);
+  dialog.SetOwner(&owner);
+  QVERIFY(dialog.isWindow());
+  QCOMPARE(dialog.parentWidget(), &owner);
+  QStringList seen;
+  const auto states = [&] {
+    return QStringLiteral("%1/%2").arg(owner.isMinimized() ? "min" : "normal",
+                                       dialog.isMinimized() ? "min" : "normal");
+  };
+  dialog.onShow = [&] {
+    if (!seen.isEmpty())
+      return;
+    QTimer::singleShot(0, &dialog, [&] {
+      // A dialog of its owner: the window system keeps it above it.
+      seen << (dialog.windowHandle() &&
+                       dialog.windowHandle()->transientParent() == owner.windowHandle()
+                   ? QStringLiteral("transient")
+                   : QStringLiteral("not transient"));
+      // Each step as the window system reports a user's click on a title
+      // bar or a taskbar entry, settling in between.
+      owner.windowHandle()->setWindowStates(
+          Qt::WindowMinimized); // the owner takes the dialog along
+      QTRY_COMPARE(states(), QStringLiteral("min/min"));
+      seen << states();
+      owner.windowHandle()->setWindowStates(Qt::WindowNoState); // and brings it back
+      QTRY_COMPARE(states(), QStringLiteral("normal/normal"));
+      seen << states();
+      dialog.windowHandle()->setWindowStates(
+          Qt::WindowMinimized); // minimized alone, it takes its owner
+      QTRY_COMPARE(states(), QStringLiteral("min/min"));
+      seen << states();
+      owner.windowHandle()->setWindowStates(
+          Qt::WindowNoState); // so restoring the owner brings both back
+      QTRY_COMPARE(states(), QStringLiteral("normal/normal"));
+      seen << states();
+      QVERIFY(dialog.isVisible());
+      dialog.close();
+    });
+  };
+  dialog.ShowModal();
+  QCOMPARE(seen, (QStringList{QStringLiteral("transient"), QStringLiteral("min/min"),
+                              QStringLiteral("normal/normal"), QStringLiteral("min/min"),
+                              QStringLiteral("normal/normal")}));
+  // Once the show is over the two go their own ways again.
+  owner.windowHandle()->setWindowStates(Qt::WindowMinimized);
+  QTRY_VERIFY(owner.isMinimized());
+  QTest::qWait(50);
+  QVERIFY(!dialog.isMinimized());
 }
 
 void ControlsTest::askYesNoCancel_data() {

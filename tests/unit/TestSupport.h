@@ -9,12 +9,15 @@
 #include <functional>
 #include <grp.h>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -124,6 +127,44 @@ inline std::string RunInChild(const std::function<std::string()> &fn, bool dropR
 inline void GiveToUnprivileged(const std::string &path) {
   if (::geteuid() == 0 && ::chown(path.c_str(), kNobody, kNobody) != 0)
     throw std::runtime_error("chown failed: " + path);
+}
+
+// Sets the locale variables for one test and puts them back after it. Every
+// variable that picks the locale starts unset; a null value leaves it unset.
+using LocaleVars = std::vector<std::pair<const char *, const char *>>;
+class LocaleEnv {
+public:
+  explicit LocaleEnv(const LocaleVars &vars) {
+    for (const char *name : kNames) {
+      const char *old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::unsetenv(name);
+    }
+    for (const auto &[name, value] : vars)
+      if (value != nullptr)
+        ::setenv(name, value, 1);
+  }
+  ~LocaleEnv() {
+    for (const auto &[name, value] : saved_)
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+  }
+  LocaleEnv(const LocaleEnv &) = delete;
+  LocaleEnv &operator=(const LocaleEnv &) = delete;
+
+private:
+  static constexpr const char *kNames[] = {"LANG", "LC_ALL", "LC_CTYPE", "LOCPATH"};
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Builds the Japanese EUC-JP locale "ja_JP.eucJP" into `dir`, for use with
+// LOCPATH=dir. False where the machine lacks localedef or its sources.
+inline bool MakeEucJpLocale(const std::string &dir) {
+  const std::string command =
+      "localedef -i ja_JP -f EUC-JP '" + dir + "/ja_JP.eucJP' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
 }
 
 } // namespace testsupport

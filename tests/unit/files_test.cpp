@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "platform/sys/error.h"
 #include "platform/sys/files.h"
+#include "platform/sys/save_way.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,8 +9,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -195,13 +200,23 @@ TEST(TextFileReaderTest, LongLineCostsNoMoreMemoryThanItsHead) {
   EXPECT_EQ(result, "head10");
 }
 
-TEST(TextFileReaderTest, OnlyARegularFileIsRead) {
+// Both readers: a FIFO would block the open for ever, a device never ends.
+TEST(FileReadersTest, OnlyARegularFileIsRead) {
+  const struct {
+    const char *reader;
+    std::function<void(const std::string &)> read;
+  } readers[] = {
+      {"loader", [](const std::string &path) { ReadWithLoaderReader(path); }},
+      {"editor", [](const std::string &path) { LoadLines(path); }},
+  };
   TempDir dir;
-  for (const auto &f : SpecialFiles(dir)) {
-    const std::string result =
-        WithinSeconds(10, [&] { return ErrorOf([&] { ReadWithLoaderReader(f.path); }); });
-    EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " は開けません") << f.kind;
-  }
+  const std::vector<SpecialFile> files = SpecialFiles(dir);
+  for (const auto &r : readers)
+    for (const auto &f : files) {
+      const std::string result =
+          WithinSeconds(10, [&] { return ErrorOf([&] { r.read(f.path); }); });
+      EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " は開けません") << r.reader << ": " << f.kind;
+    }
 }
 
 TEST(TextFileReaderTest, OpenErrorsNameTheirCause) {
@@ -301,15 +316,6 @@ TEST(LoadLinesTest, SplitsLinesAsTheEditorListDoes) {
   }
 }
 
-TEST(LoadLinesTest, OnlyARegularFileIsRead) {
-  TempDir dir;
-  for (const auto &f : SpecialFiles(dir)) {
-    const std::string result =
-        WithinSeconds(10, [&] { return ErrorOf([&] { LoadLines(f.path); }); });
-    EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " は開けません") << f.kind;
-  }
-}
-
 TEST(LoadLinesTest, FileLargerThanTheLimitIsRefused) {
   TempDir dir;
   const std::string atLimit = dir / "at.def", over = dir / "over.def";
@@ -326,6 +332,44 @@ TEST(LoadLinesTest, UnreadableFileCannotBeOpened) {
   ::mkdir((dir / "folder").c_str(), 0755);
   for (const std::string &path : {dir / "missing.def", dir / "folder"})
     EXPECT_EQ(ErrorOf([&] { LoadLines(path); }), "ﾌｧｲﾙ " + path + " は開けません");
+}
+
+TEST(ErrorTextTest, FolderIsShownAsTheSystemSpellsIt) {
+  // A folder named 予定 in the system's file-name encoding; only entries are
+  // CP932, so the path must never be decoded as CP932 ("莠亥ｮ...").
+  TempDir dir;
+  TempDir locales;
+  struct Case {
+    std::string name, folderBytes;
+    testsupport::LocaleVars vars;
+  };
+  std::vector<Case> cases = {
+      {"UTF-8 locale", "予定", {{"LANG", "C.UTF-8"}}},
+      {"LANG=C", "予定", {{"LANG", "C"}}},
+      {"LANG unset", "予定", {}},
+  };
+  if (testsupport::MakeEucJpLocale(locales.path()))
+    cases.push_back({"EUC-JP locale",
+                     "\xCD\xBD\xC4\xEA",
+                     {{"LOCPATH", locales.path().c_str()}, {"LANG", "ja_JP.eucJP"}}});
+  for (const auto &c : cases) {
+    const std::string folder = dir / c.folderBytes;
+    std::filesystem::create_directory(folder);
+    ::mkfifo((folder + "/fifo.def").c_str(), 0600);
+    ::mkdir((folder + "/SetKolvo.def").c_str(), 0700);
+    const std::string shown = dir.path() + "/予定";
+    testsupport::LocaleEnv env(c.vars);
+    EXPECT_EQ(ErrorOf([&] { LoadLines(folder + "/missing.def"); }),
+              "ﾌｧｲﾙ " + shown + "/missing.def は開けません")
+        << c.name;
+    EXPECT_EQ(ErrorOf([&] { ReadWithLoaderReader(folder + "/fifo.def"); }),
+              "ﾌｧｲﾙ " + shown + "/fifo.def は開けません")
+        << c.name;
+    EXPECT_EQ(ErrorOf([&] { SaveLines(folder + "/SetKolvo.def", {"x"}); }),
+              "ﾌｧｲﾙ " + shown + "/SetKolvo.def を作成できません")
+        << c.name;
+    std::filesystem::remove_all(folder);
+  }
 }
 
 TEST(SaveLinesTest, WritesEveryLineWithCrLf) {
@@ -465,6 +509,151 @@ TEST(SaveLinesTest, FolderInPlaceOfTheFile) {
   EXPECT_EQ(ErrorOf([&] { SaveLines(dir / "SetKolvo.def", {"x"}); }),
             "ﾌｧｲﾙ " + (dir / "SetKolvo.def") + " を作成できません");
   EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"});
+}
+
+TEST(SaveLinesTest, AnotherOwnersFileKeepsItsOwnerAndGroup) {
+  // A schedule in a shared folder that the saving user may write but does
+  // not own: renaming a new file over it would hand it to the saver.
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to make files of other owners";
+  const uid_t nobody = testsupport::kNobody;
+  const struct {
+    const char *name;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  } cases[] = {
+      {"another owner, the saver's group", 0, nobody, 0664},
+      {"the saver's own file, another group", nobody, 0, 0644},
+  };
+  for (const auto &c : cases) {
+    TempDir dir;
+    testsupport::GiveToUnprivileged(dir.path());
+    const std::string path = dir / "SetKolvo.def";
+    WriteFile(path, "old\r\n");
+    ASSERT_EQ(::chown(path.c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const std::string result =
+        RunInChild([&] { return ErrorOf([&] { SaveLines(path, {"new"}); }); }, /*dropRoot=*/true);
+    EXPECT_EQ(result, "no error") << c.name;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.uid) << c.name;
+    EXPECT_EQ(st.st_gid, c.gid) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(ReadFile(path), "new\r\n") << c.name;
+    EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"}) << c.name;
+  }
+}
+
+TEST(SaveLinesTest, HardLinksStayLinked) {
+  TempDir dir;
+  const std::string path = dir / "SetKolvo.def", other = dir / "other.def";
+  WriteFile(path, "old line that is longer\r\n");
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  SaveLines(other, {"new"});
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(ReadFile(path), "new\r\n");
+  EXPECT_EQ(ReadFile(other), "new\r\n");
+  EXPECT_EQ(FolderEntries(dir.path()), (Lines{"SetKolvo.def", "other.def"}));
+}
+
+TEST(SaveLinesTest, BindMountedFileIsRewrittenInPlace) {
+  // A file mounted over the definition file's name (as containers do)
+  // cannot be renamed over (EBUSY).
+  TempDir dir, elsewhere;
+  const std::string path = dir / "SetKolvo.def", real = elsewhere / "real.def";
+  WriteFile(path, "placeholder\r\n");
+  WriteFile(real, "old line that is longer\r\n");
+  const std::string result = RunInChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(real.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return std::string("no bind mount here");
+    const std::string error = ErrorOf([&] { SaveLines(path, {"new"}); });
+    return error + "|" + ReadFile(path);
+  });
+  if (result == "no bind mount here")
+    GTEST_SKIP() << result;
+  EXPECT_EQ(result, "no error|new\r\n");
+  EXPECT_EQ(ReadFile(real), "new\r\n");
+  EXPECT_EQ(ReadFile(path), "placeholder\r\n"); // the mount was the child's alone
+  EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"});
+  EXPECT_EQ(FolderEntries(elsewhere.path()), Lines{"real.def"});
+}
+
+// Saves in a child that is killed part way through writing the new content:
+// a file size limit with SIGXFSZ at its default ends it right there.
+std::string KilledWhileWriting(const std::string &path, const detail::SaveWay &way) {
+  return RunInChild([&] {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit small{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    detail::SaveLinesWith(path, Lines(100, std::string(100, 'n')), way);
+    return std::string("not killed");
+  });
+}
+
+TEST(SaveLinesTest, KilledSaveLeavesNothingBehind) {
+  TempDir dir;
+  const std::string path = dir / "SetKolvo.def";
+  WriteFile(path, "old\r\n");
+  EXPECT_EQ(KilledWhileWriting(path, {}), "child died");
+  EXPECT_EQ(ReadFile(path), "old\r\n");
+  EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"});
+}
+
+TEST(SaveLinesTest, NextSaveRemovesWhatAKilledOneLeft) {
+  // Where the file system has no unnamed files, a killed save leaves its
+  // named temporary file; the next save clears it away.
+  TempDir dir;
+  const std::string path = dir / "SetKolvo.def";
+  WriteFile(path, "old\r\n");
+  EXPECT_EQ(KilledWhileWriting(path, {/*unnamedTemp=*/false}), "child died");
+  const Lines left = FolderEntries(dir.path());
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].substr(0, 14), ".SetKolvo.def.");
+  SaveLines(path, {"new"});
+  EXPECT_EQ(FolderEntries(dir.path()), Lines{"SetKolvo.def"});
+  EXPECT_EQ(ReadFile(path), "new\r\n");
+}
+
+TEST(SaveLinesTest, OnlyLeftoversOfThisFileNoSaveHoldsAreRemoved) {
+  TempDir dir;
+  const std::string path = dir / "SetKolvo.def";
+  WriteFile(path, "old\r\n");
+  const Lines kept = {".SetKolvo.def.bak", ".SetKolvo.def.abc", ".other.def.Ab12Cd",
+                      "SetKolvo.def.Ab12Cd", ".SetKolvo.def.Held01"};
+  for (const auto &name : kept)
+    WriteFile(dir / name, "x");
+  WriteFile(dir / ".SetKolvo.def.Gone99", "x");
+  ::mkdir((dir / ".SetKolvo.def.Dir123").c_str(), 0700);
+  // A save under way in another process holds its file locked.
+  const int held = ::open((dir / ".SetKolvo.def.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  SaveLines(path, {"new"});
+  ::close(held);
+  Lines expected = kept;
+  expected.push_back(".SetKolvo.def.Dir123");
+  expected.push_back("SetKolvo.def");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(dir.path()), expected);
+}
+
+TEST(SaveLinesTest, WhatIsNoRegularFileIsNotReplaced) {
+  TempDir dir;
+  for (const auto &f : SpecialFiles(dir)) {
+    const std::string result =
+        WithinSeconds(10, [&] { return ErrorOf([&] { SaveLines(f.path, {"x"}); }); });
+    EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " を作成できません") << f.kind;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.def"));
+  EXPECT_TRUE(std::filesystem::is_socket(dir / "socket.def"));
 }
 
 TEST(FileExistsTest, OnlyFilesCount) {

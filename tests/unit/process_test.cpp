@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 #include "platform/sys/process.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -65,16 +67,26 @@ protected:
   // A script that reports on itself into `marker`, written whole at its end.
   std::string Script(const std::string &name, const std::string &marker) {
     const std::string path = dir_ / name;
+    // The signal state is read with shell builtins before anything forks:
+    // the shell blocks every signal around each fork it makes, and a look
+    // from a command it started could catch that mask instead of ours.
     WriteFile(path, "#!/bin/sh\n"
-                    "{\n"
-                    "echo \"argc=$#\"\n"
-                    "echo \"pid=$$\"\n"
-                    "echo \"stat=$(cat /proc/$$/stat)\"\n"
-                    "grep -E '^Sig(Blk|Ign):' /proc/$$/status\n"
-                    "echo \"probe=$PLANDREL_PROBE\"\n"
-                    "echo \"cwd=$(pwd)\"\n"
-                    "echo \"fds=$(ls /proc/$$/fd | tr '\\n' ' ')\"\n"
-                    "} > '" +
+                    "while IFS= read -r line; do\n"
+                    "  case $line in SigBlk:* | SigIgn:*) echo \"$line\" ;; esac\n"
+                    "done < /proc/$$/status > '" +
+                        marker +
+                        ".sig'\n"
+                        "{\n"
+                        "echo \"argc=$#\"\n"
+                        "echo \"pid=$$\"\n"
+                        "echo \"stat=$(cat /proc/$$/stat)\"\n"
+                        "cat '" +
+                        marker +
+                        ".sig'\n"
+                        "echo \"probe=$PLANDREL_PROBE\"\n"
+                        "echo \"cwd=$(pwd)\"\n"
+                        "echo \"fds=$(ls /proc/$$/fd | tr '\\n' ' ')\"\n"
+                        "} > '" +
                         marker +
                         ".tmp'\n"
                         "mv '" +
@@ -179,12 +191,37 @@ TEST_F(StartDetachedTest, NameIsNotSearchedAlongPath) {
   WaitForMarker(marker);
 }
 
-TEST_F(StartDetachedTest, Cp932NameIsTurnedIntoTheLocaleEncoding) {
-  // The tests run in a UTF-8 locale; the file's name on disk is UTF-8.
-  const std::string marker = dir_ / "marker";
-  Script("予定.sh", marker);
+TEST_F(StartDetachedTest, Cp932NameIsTurnedIntoTheFileNameEncoding) {
+  // A UTF-8 locale, and the plain ones that service managers and cron give
+  // (where names are UTF-8 too): the file's name on disk is UTF-8.
+  const struct {
+    const char *name;
+    testsupport::LocaleVars vars;
+  } locales[] = {
+      {"C.UTF-8", {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}}},
+      {"LANG=C", {{"LANG", "C"}}},
+      {"LANG unset", {}},
+  };
   std::filesystem::current_path(dir_.path());
-  ASSERT_TRUE(StartDetached("\x97\x5C\x92\xE8.sh")); // 予定.sh in CP932
+  int run = 0;
+  for (const auto &l : locales) {
+    const std::string marker = dir_ / ("marker" + std::to_string(++run));
+    Script("予定.sh", marker);
+    testsupport::LocaleEnv env(l.vars);
+    EXPECT_TRUE(StartDetached("\x97\x5C\x92\xE8.sh")) << l.name; // 予定.sh in CP932
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(marker); })) << l.name;
+  }
+}
+
+TEST_F(StartDetachedTest, Cp932NameInAnEucJpLocale) {
+  TempDir locales;
+  if (!testsupport::MakeEucJpLocale(locales.path()))
+    GTEST_SKIP() << "no localedef or no ja_JP locale source here";
+  const std::string marker = dir_ / "marker";
+  Script("\xCD\xBD\xC4\xEA.sh", marker); // 予定.sh in EUC-JP
+  std::filesystem::current_path(dir_.path());
+  testsupport::LocaleEnv env({{"LOCPATH", locales.path().c_str()}, {"LANG", "ja_JP.eucJP"}});
+  ASSERT_TRUE(StartDetached("\x97\x5C\x92\xE8.sh"));
   WaitForMarker(marker);
 }
 
@@ -201,10 +238,79 @@ TEST_F(StartDetachedTest, WhatCannotStartFailsQuietly) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "never"));
 }
 
+TEST_F(StartDetachedTest, TellsWhyTheExecFailed) {
+  WriteFile(dir_ / "plain.txt", "not a program\n");
+  ::chmod((dir_ / "plain.txt").c_str(), 0644);
+  WriteFile(dir_ / "garbage", std::string("\x7f"
+                                          "ELF\x01\x02",
+                                          6));
+  ::chmod((dir_ / "garbage").c_str(), 0755);
+  ::mkdir((dir_ / "folder").c_str(), 0755);
+  std::filesystem::current_path(dir_.path());
+  const struct {
+    const char *name;
+    int error;
+  } cases[] = {
+      {"missing.sh", ENOENT}, {"/nonexistent/x", ENOENT}, {"plain.txt", EACCES},
+      {"folder", EACCES},     {"garbage", ENOEXEC},       {"plain.txt/x", ENOTDIR},
+  };
+  for (const auto &c : cases) {
+    const StartResult r = StartDetached(c.name);
+    EXPECT_EQ(r.pid, -1) << c.name;
+    EXPECT_EQ(r.error, c.error) << c.name << ": " << std::strerror(r.error);
+  }
+}
+
+TEST_F(StartDetachedTest, ReturnsWhileTheProgramStillRuns) {
+  // The program waits for a file that is made only after the start has
+  // returned: a launcher that waited for it would never return.
+  WriteFile(dir_ / "waits.sh", "#!/bin/sh\n"
+                               "while [ ! -e go ]; do sleep 0.01; done\n"
+                               "touch done\n");
+  ::chmod((dir_ / "waits.sh").c_str(), 0755);
+  std::filesystem::current_path(dir_.path());
+  const StartResult r = StartDetached("./waits.sh");
+  ASSERT_TRUE(r) << std::strerror(r.error);
+  EXPECT_EQ(r.error, 0);
+  WriteFile(dir_ / "go", "");
+  EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(dir_ / "done"); }));
+}
+
+TEST_F(StartDetachedTest, LeavesTheCallersSignalsAsTheyWere) {
+  // The mask this thread had (the C library's own signals included, as the
+  // kernel tells them) and the dispositions are the same after a start.
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigset_t oldMask;
+  ::pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
+  ::signal(SIGUSR2, SIG_IGN);
+  const auto status = [] {
+    const std::string all = ReadFile("/proc/thread-self/status");
+    return Field(all, "SigBlk:\t") + " " + Field(all, "SigIgn:\t");
+  };
+  // The first start makes the launcher's one lasting choice: SIGCHLD
+  // ignored, so that started programs are reaped by the system.
+  EXPECT_FALSE(StartDetached("/nonexistent/first"));
+  const std::string before = status();
+  const std::string marker = dir_ / "marker";
+  const StartResult started = StartDetached(Script("probe.sh", marker));
+  const StartResult failed = StartDetached("/nonexistent/x");
+  const std::string after = status();
+  ::signal(SIGUSR2, SIG_DFL);
+  ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+
+  ASSERT_TRUE(started);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(after, before);
+  WaitForMarker(marker);
+}
+
 TEST_F(StartDetachedTest, NoZombieStays) {
   const std::string first = dir_ / "first", second = dir_ / "second";
   ASSERT_TRUE(StartDetached(Script("a.sh", first)));
   ASSERT_TRUE(StartDetached(Script("b.sh", second)));
+  EXPECT_FALSE(StartDetached("/nonexistent/x")); // a child whose exec failed
   WaitForMarker(first);
   WaitForMarker(second);
   // Once both have ended nothing of them may stay, not even as a zombie.

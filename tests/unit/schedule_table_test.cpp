@@ -166,8 +166,8 @@ TEST_F(ScheduleTableTest, LoadAndCountFillsLikeLoadDataAndCountsEveryLine) {
   for (const int count : {0, 3, 100, 101, 250}) {
     std::vector<Bytes> lines;
     for (int i = 1; i <= count; ++i)
-      lines.push_back(
-          Line("24/01/01", "24/12/31", "10:00", i % 2 ? "毎日" : "Sun?", "p" + std::to_string(i)));
+      lines.push_back(Line("24/01/01", "24/12/31", "10:00", i % 2 ? "毎日" : "Sun?",
+                           Bytes("p").append(std::to_string(i))));
     // Nothing after Ctrl-Z is a line, for the count either.
     WriteFile(Def(), Lines(lines) + "\x1A" + Lines({"after", "the end"}));
     ScheduleTable counted;

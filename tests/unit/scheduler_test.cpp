@@ -2,12 +2,13 @@
 #include "platform/sys/error.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace core;
 
 namespace {
 
-DateTime At(int year, int month, int day, int hour, int minute, int second = 0) {
+DateTime At(int year, int month, int day, int hour, int minute, int second = 0, int utcOffset = 0) {
   DateTime t;
   t.year = year;
   t.month = month;
@@ -15,8 +16,12 @@ DateTime At(int year, int month, int day, int hour, int minute, int second = 0) 
   t.hour = hour;
   t.minute = minute;
   t.second = second;
+  t.utcOffset = utcOffset;
   return t;
 }
+
+// America/New_York's two offsets.
+constexpr int kEST = -5 * 3600, kEDT = -4 * 3600;
 
 TimeData Entry(const Bytes &from, const Bytes &to, const Bytes &time, int32_t week,
                const Bytes &fname) {
@@ -53,6 +58,25 @@ protected:
   }
 
   using Names = std::vector<Bytes>;
+
+  // One tick of a night, and what it must start.
+  struct Step {
+    DateTime at;
+    Names started;
+  };
+  // Entries for each of these minutes, every day of 2026, named by their time.
+  void EntriesAt(const std::vector<Bytes> &times) {
+    std::vector<TimeData> entries;
+    for (const Bytes &time : times)
+      entries.push_back(Entry("26/01/01", "26/12/31", time, 0, time));
+    SetEntries(entries);
+  }
+  void Run(const std::vector<Step> &steps) {
+    for (const Step &step : steps)
+      EXPECT_EQ(TickAt(step.at), step.started)
+          << TimeText(step.at) << " at UTC offset " << step.at.utcOffset / 3600 << " h";
+  }
+
   std::vector<Bytes> launched_;
   std::vector<int32_t> slots_; // the line of each start, for the start log
   Scheduler scheduler_;
@@ -108,6 +132,92 @@ TEST_F(SchedulerTest, ClockSetBackChecksTheRepeatedMinutes) {
   EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 4, 0)), Names{"four"});
   EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5, 0)), Names{});
   EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 6, 0)), Names{"six"});
+}
+
+TEST_F(SchedulerTest, SummerTimeStartsTheSkippedMinutesOnceRightAfterTheChange) {
+  // New York, 2026-03-08: 02:00 EST is 03:00 EDT.
+  EntriesAt({"01:59", "02:00", "02:30", "02:59", "03:00", "03:01"});
+  Run({
+      {At(2026, 3, 8, 1, 59, 0, kEST), {"01:59"}},
+      {At(2026, 3, 8, 1, 59, 59, kEST), {}},
+      // The first tick after the change: the skipped hour in order, then its own minute.
+      {At(2026, 3, 8, 3, 0, 0, kEDT), {"02:00", "02:30", "02:59", "03:00"}},
+      {At(2026, 3, 8, 3, 0, 30, kEDT), {}},
+      {At(2026, 3, 8, 3, 1, 0, kEDT), {"03:01"}},
+  });
+}
+
+TEST_F(SchedulerTest, WinterTimeDoesNotCheckTheRepeatedHourAgain) {
+  // New York, 2026-11-01: 02:00 EDT is 01:00 EST.
+  EntriesAt({"00:59", "01:00", "01:30", "01:59", "02:00"});
+  Run({
+      {At(2026, 11, 1, 0, 59, 0, kEDT), {"00:59"}},
+      {At(2026, 11, 1, 1, 0, 0, kEDT), {"01:00"}},
+      {At(2026, 11, 1, 1, 30, 0, kEDT), {"01:30"}},
+      {At(2026, 11, 1, 1, 59, 0, kEDT), {"01:59"}},
+      {At(2026, 11, 1, 1, 0, 0, kEST), {}},
+      {At(2026, 11, 1, 1, 30, 0, kEST), {}},
+      {At(2026, 11, 1, 1, 59, 59, kEST), {}},
+      {At(2026, 11, 1, 2, 0, 0, kEST), {"02:00"}},
+  });
+}
+
+TEST_F(SchedulerTest, SuspendedOverTheChangeChecksOnlyTheMinuteOfResume) {
+  EntriesAt({"00:30", "01:30", "02:30", "03:10"});
+  Run({
+      // Spring: the skipped hour lies inside the pause, whose minutes are not checked.
+      {At(2026, 3, 8, 1, 20, 0, kEST), {}},
+      {At(2026, 3, 8, 3, 10, 0, kEDT), {"03:10"}},
+      // Autumn: 00:30 EDT to 01:30 EST, a minute never checked before.
+      {At(2026, 11, 1, 0, 30, 0, kEDT), {"00:30"}},
+      {At(2026, 11, 1, 1, 30, 0, kEST), {"01:30"}},
+  });
+}
+
+TEST_F(SchedulerTest, ResumeMinutesLaterSkipsTheMinutesOfThePause) {
+  EntriesAt({"10:05", "10:06", "10:07", "10:08"});
+  Run({
+      {At(2026, 5, 1, 10, 5, 30, kEDT), {"10:05"}},
+      {At(2026, 5, 1, 10, 8, 30, kEDT), {"10:08"}},
+  });
+}
+
+TEST_F(SchedulerTest, ClockSetBackAnHourChecksTheRepeatedMinutesAgain) {
+  // The same zone offset before and after: the clock itself moved.
+  EntriesAt({"01:30", "02:29", "02:30"});
+  Run({
+      {At(2026, 11, 2, 1, 30, 0, kEST), {"01:30"}},
+      {At(2026, 11, 2, 2, 30, 0, kEST), {"02:30"}},
+      {At(2026, 11, 2, 1, 30, 0, kEST), {"01:30"}},
+      {At(2026, 11, 2, 2, 29, 0, kEST), {"02:29"}},
+      {At(2026, 11, 2, 2, 30, 0, kEST), {"02:30"}},
+  });
+}
+
+TEST_F(SchedulerTest, ClockSetBackInTheRepeatedHourChecksAgain) {
+  EntriesAt({"01:10", "01:20"});
+  Run({
+      {At(2026, 11, 1, 1, 10, 0, kEDT), {"01:10"}},
+      {At(2026, 11, 1, 1, 20, 0, kEDT), {"01:20"}},
+      {At(2026, 11, 1, 1, 59, 0, kEDT), {}},
+      {At(2026, 11, 1, 1, 0, 0, kEST), {}}, // the change to winter time
+      {At(2026, 11, 1, 1, 10, 0, kEST), {}},
+      // Now the clock itself is set back: what it repeats is checked again.
+      {At(2026, 11, 1, 1, 5, 0, kEST), {}},
+      {At(2026, 11, 1, 1, 10, 0, kEST), {"01:10"}},
+      {At(2026, 11, 1, 1, 20, 0, kEST), {"01:20"}},
+  });
+}
+
+TEST_F(SchedulerTest, MinuteNumbersRoundTrip) {
+  for (const DateTime &t : {At(1970, 1, 1, 0, 0), At(2026, 3, 8, 2, 30), At(2000, 2, 29, 23, 59),
+                            At(1969, 12, 31, 23, 59), At(2100, 3, 1, 0, 1)}) {
+    const DateTime back = FromMinuteNumber(MinuteNumber(t), t);
+    EXPECT_EQ(TimeText(back), TimeText(t));
+    EXPECT_EQ(std::tie(back.year, back.month, back.day), std::tie(t.year, t.month, t.day));
+  }
+  EXPECT_EQ(MinuteNumber(At(1970, 1, 2, 0, 1)), 1441);
+  EXPECT_EQ(MinuteNumber(At(1969, 12, 31, 23, 59)), -1);
 }
 
 TEST_F(SchedulerTest, ReloadKeepsTheGate) {

@@ -1,6 +1,7 @@
 #include "platform/sys/files.h"
 
 #include "platform/sys/error.h"
+#include "platform/sys/fileutil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 namespace platform {
+
+using detail::Fd;
+using detail::ReadSome;
 
 namespace {
 
@@ -32,83 +36,6 @@ std::string IoErrorText(int err) {
   default:
     return "I/O ｴﾗｰ (" + std::to_string(err) + ")";
   }
-}
-
-class Fd {
-public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd &) = delete;
-  Fd &operator=(const Fd &) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = fd;
-  }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
-private:
-  int fd_;
-};
-
-// read() that restarts after a signal; -1 with errno on failure.
-ssize_t ReadSome(int fd, char *buf, size_t size) {
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, size);
-    if (n >= 0 || errno != EINTR)
-      return n;
-  }
-}
-
-bool WriteAll(int fd, const char *data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-Bytes DirName(const Bytes &path) {
-  const auto slash = path.rfind('/');
-  if (slash == Bytes::npos)
-    return ".";
-  if (slash == 0)
-    return "/";
-  return path.substr(0, slash);
-}
-
-Bytes BaseName(const Bytes &path) {
-  const auto slash = path.rfind('/');
-  return slash == Bytes::npos ? path : path.substr(slash + 1);
-}
-
-// Follows symbolic links, also dangling ones, to the name of the file that a
-// save really has to replace; the links themselves stay as they are.
-Bytes LinkTarget(const Bytes &path) {
-  Bytes target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-      break;
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-    if (n < 0)
-      break;
-    link.resize(static_cast<size_t>(n));
-    target = (!link.empty() && link[0] == '/') ? link : DirName(target) + "/" + link;
-  }
-  return target;
 }
 
 Error CannotOpen(const SystemPath &path) {
@@ -132,12 +59,6 @@ int OpenRegular(const SystemPath &path) {
   if (!S_ISREG(st.st_mode))
     throw CannotOpen(path);
   return fd.release();
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 } // namespace
@@ -284,74 +205,6 @@ std::vector<Bytes> LoadLines(const SystemPath &path) {
     data.append(buf, static_cast<size_t>(n));
   }
   return SplitLines(data);
-}
-
-Bytes JoinLines(const std::vector<Bytes> &lines) {
-  size_t size = 0;
-  for (const Bytes &line : lines)
-    size += line.size() + 2;
-  Bytes data;
-  data.reserve(size);
-  for (const Bytes &line : lines) {
-    data += line;
-    data += "\r\n";
-  }
-  return data;
-}
-
-void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
-  const auto cannotCreate = [&] {
-    return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " を作成できません");
-  };
-  const auto writeError = [] { return Error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ"); };
-
-  const Bytes target = LinkTarget(path);
-  mode_t mode = NewFileMode();
-  bool existed = false;
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) {
-    // A file the user may not write is not replaced behind its back, even
-    // though the folder would let us rename over it.
-    if (S_ISDIR(old.st_mode) || ::access(target.c_str(), W_OK) != 0)
-      throw cannotCreate();
-    existed = true;
-    mode = old.st_mode & 07777;
-  }
-
-  Bytes temp = DirName(target) + "/." + BaseName(target) + ".XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0)
-    throw cannotCreate();
-
-  const auto fail = [&] {
-    fd.reset();
-    ::unlink(temp.c_str());
-    return writeError();
-  };
-
-  const Bytes data = JoinLines(lines);
-  if (!WriteAll(fd.get(), data.data(), data.size()))
-    throw fail();
-
-  if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-    // Best effort: only root may hand the file back to another owner. The
-    // permission bits below matter more and are not optional.
-    [[maybe_unused]] const int kept = ::fchown(fd.get(), old.st_uid, old.st_gid);
-  }
-  if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0)
-    throw fail();
-  if (::close(fd.release()) != 0) {
-    ::unlink(temp.c_str());
-    throw writeError();
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    throw writeError();
-  }
-  // Make the rename itself durable; the data is already on disk.
-  Fd dir(::open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0)
-    ::fsync(dir.get());
 }
 
 } // namespace platform

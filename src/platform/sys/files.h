@@ -65,9 +65,10 @@ std::vector<Bytes> LoadLines(const SystemPath &path);
 // The bytes a save writes: every line followed by CR LF.
 Bytes JoinLines(const std::vector<Bytes> &lines);
 
-// Writes JoinLines(lines) as the file, replacing it as a whole: a new file in
-// the same folder, flushed and renamed over the old one, keeping its
-// permission bits; a symbolic link stays a link (its target is replaced).
+// Writes JoinLines(lines) as the file, replacing it as a whole (save.cpp
+// tells how): never half written, nothing left beside it, its permission
+// bits, owner, group and hard links kept; a symbolic link stays a link (its
+// target is replaced). Only a regular file is replaced.
 // Raises "ﾌｧｲﾙ %s を作成できません" (the old file untouched) or
 // "ｽﾄﾘｰﾑへの書き込みｴﾗｰ" (the old file untouched, no temporary file left).
 void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines);

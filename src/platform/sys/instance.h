@@ -2,13 +2,17 @@
 // The single-instance guard: a per-user lock of the given name that vanishes
 // with the process holding it.
 #include <string>
+#include <vector>
 
 namespace platform {
 
 class InstanceGuard {
 public:
-  // Takes the lock "name" in the user's own runtime folder.
+  // Takes the lock "name" in the user's own folders (see instance.cpp).
   explicit InstanceGuard(const std::string &name);
+  // The same with the folder that holds every user's runtime folder named,
+  // for tests; the system's is "/run/user".
+  InstanceGuard(const std::string &name, const std::string &runUserBase);
   ~InstanceGuard();
   InstanceGuard(const InstanceGuard &) = delete;
   InstanceGuard &operator=(const InstanceGuard &) = delete;
@@ -18,7 +22,7 @@ public:
   bool HeldElsewhere() const { return heldElsewhere_; }
 
 private:
-  int fd_ = -1;
+  std::vector<int> fds_;
   bool heldElsewhere_ = false;
 };
 

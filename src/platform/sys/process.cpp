@@ -1,52 +1,21 @@
 #include "platform/sys/process.h"
 
+#include "platform/sys/filename.h"
+
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
-#include <linux/close_range.h>
-#include <locale.h>
-#include <pthread.h>
+#include <cstdint>
+#include <sched.h>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 extern char **environ;
 
 namespace platform {
 
-namespace {
-
-// The encoding the system expects names in: that of the user's locale as the
-// environment sets it, whether or not this process has called setlocale.
-std::string LocaleCodeset() {
-  locale_t loc = ::newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0))
-    return ::nl_langinfo(CODESET);
-  std::string codeset = ::nl_langinfo_l(CODESET, loc);
-  ::freelocale(loc);
-  return codeset;
-}
-
-} // namespace
-
-// The bytes as they are when the conversion fails, so that a name which
-// already is in the system's encoding still starts.
 std::string SystemName(const Bytes &name) {
-  iconv_t cd = ::iconv_open(LocaleCodeset().c_str(), "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    return name;
-  std::string out(name.size() * 4 + 16, '\0');
-  char *src = const_cast<char *>(name.data());
-  size_t srcLeft = name.size();
-  char *dst = out.data();
-  size_t dstLeft = out.size();
-  const size_t r = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  ::iconv_close(cd);
-  if (r == static_cast<size_t>(-1))
-    return name;
-  out.resize(out.size() - dstLeft);
-  return out;
+  return Cp932ToSystemPath(name);
 }
 
 namespace {
@@ -61,29 +30,49 @@ void ReapChildrenAutomatically() {
   (void)done;
 }
 
-// The child between fork and exec may only make async-signal-safe calls:
-// everything it needs is made before the fork.
-[[noreturn]] void ExecChild(const char *file, char *const argv[], int reportFd, int maxFd) {
-  // Every disposition back to its default. The C library refuses to touch
-  // its own two internal signals; they are caught here, and exec resets
-  // caught signals to the default anyway.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig)
-    ::sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::setsid();
-  // No descriptor beyond 0-2 reaches the program; the report pipe closes
-  // by itself at a successful exec.
-  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
-    for (int fd = 3; fd < maxFd; ++fd)
-      if (fd != reportFd)
-        ::close(fd);
-  ::execve(file, argv, environ);
-  const int error = errno;
-  [[maybe_unused]] const ssize_t n = ::write(reportFd, &error, sizeof error);
+// The kernel's own form of a signal action: the C library's sigaction
+// refuses its two internal signals, which must reach the program at their
+// default as well.
+struct KernelSigaction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  uint64_t mask;
+};
+
+void SetAllSignals(int how, const uint64_t *set, uint64_t *old) {
+  ::syscall(SYS_rt_sigprocmask, how, set, old, sizeof(uint64_t));
+}
+
+// What the child needs, all made before it runs: it shares the scheduler's
+// memory until its exec, so it allocates nothing and takes no lock.
+struct ChildArgs {
+  const char *file;
+  char *const *argv;
+  int maxFd;
+  int error; // set by the child when its exec fails, read once it is gone
+};
+
+// Runs in the new process on a stack of its own while the scheduler's thread
+// waits (CLONE_VFORK): only system calls, no C library state touched.
+int ExecChild(void *arg) {
+  ChildArgs &args = *static_cast<ChildArgs *>(arg);
+  // Every disposition back to its default, the C library's own included;
+  // all signals are still blocked, so no handler of the scheduler ever runs
+  // here on the shared memory.
+  const KernelSigaction dfl{SIG_DFL, 0, nullptr, 0};
+  for (int sig = 1; sig < 65; ++sig)
+    ::syscall(SYS_rt_sigaction, sig, &dfl, nullptr, sizeof(uint64_t));
+  const uint64_t none = 0;
+  SetAllSignals(SIG_SETMASK, &none, nullptr);
+  ::syscall(SYS_setsid);
+  // No descriptor beyond 0-2 reaches the program; this process has its own
+  // table of them (no CLONE_FILES).
+  if (::syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
+    for (int fd = 3; fd < args.maxFd; ++fd)
+      ::syscall(SYS_close, fd);
+  ::syscall(SYS_execve, args.file, args.argv, environ);
+  args.error = errno;
   ::_exit(127);
 }
 
@@ -95,38 +84,33 @@ StartResult StartDetached(const Bytes &name) {
   ReapChildrenAutomatically();
 
   std::string file = SystemName(name);
-  char *argv[] = {file.data(), nullptr};
-  const int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0)
-    return {-1, errno};
+  char *argv[] = {file.data(), nullptr}; // the name itself: no PATH, no shell
+  ChildArgs args{file.c_str(), argv, static_cast<int>(::sysconf(_SC_OPEN_MAX)), 0};
 
-  // fork and execve rather than posix_spawn: the C library's spawn leaves
-  // its internal signals ignored in the new program, and a started program
-  // is to begin with every signal at its default.
-  sigset_t all, old;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &old);
-  const pid_t pid = ::fork();
-  if (pid == 0)
-    ExecChild(file.c_str(), argv, report[1], maxFd); // the name itself: no PATH, no shell
-  const int forkError = errno;
-  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  ::close(report[1]);
-  if (pid < 0) {
-    ::close(report[0]);
-    return {-1, forkError};
-  }
-  // The pipe closes at a successful exec; otherwise the child reports errno.
-  int error = 0;
-  ssize_t n;
-  do
-    n = ::read(report[0], &error, sizeof error);
-  while (n < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (n == 0)
-    return {pid, 0};
-  return {-1, n == static_cast<ssize_t>(sizeof error) ? error : EIO};
+  // A vfork-style start: the child shares this memory instead of copying
+  // the whole scheduler, and this thread goes on once the child's exec has
+  // succeeded or failed, so the failure's errno is known without a pipe and
+  // without waiting for the program. Not posix_spawn: the C library's spawn
+  // leaves its internal signals ignored in the new program, and a started
+  // program is to begin with every signal at its default. Every signal,
+  // those internal ones included, stays blocked until the child has reset
+  // them all.
+  // The child's stack: a part of this frame, which nobody uses while this
+  // thread waits for the child's exec.
+  alignas(16) char stack[16 * 1024];
+  const uint64_t all = ~uint64_t{0};
+  uint64_t old = 0;
+  SetAllSignals(SIG_SETMASK, &all, &old);
+  const pid_t pid =
+      ::clone(ExecChild, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &args);
+  const int cloneError = errno;
+  SetAllSignals(SIG_SETMASK, &old, nullptr);
+  if (pid < 0)
+    return {-1, cloneError};
+  // A child whose exec failed has ended and, with SIGCHLD ignored, is gone.
+  if (args.error != 0)
+    return {-1, args.error};
+  return {pid, 0};
 }
 
 } // namespace platform

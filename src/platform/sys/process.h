@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// Starts the executable file `name` (CP932; turned into the locale's encoding
-// for the system) with no arguments, without a shell and without a PATH
+// Starts the executable file `name` (CP932; turned into the file-name
+// encoding, filename.h) with no arguments, without a shell and without a PATH
 // search, in this process's environment and directory, in a new session with
 // default signals, inheriting no descriptor beyond 0-2. Never waits; the
 // child is reaped by the system. Tells the new process's id, or the errno
@@ -18,8 +18,7 @@ struct StartResult {
 };
 StartResult StartDetached(const Bytes &name);
 
-// The name as StartDetached hands it to the system: CP932 turned into the
-// locale's encoding.
+// The name as StartDetached hands it to the system: Cp932ToSystemPath.
 std::string SystemName(const Bytes &name);
 
 } // namespace platform

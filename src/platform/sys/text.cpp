@@ -101,6 +101,7 @@ DateTime LocalNow() {
   t.hour = tm.tm_hour;
   t.minute = tm.tm_min;
   t.second = tm.tm_sec;
+  t.utcOffset = static_cast<int>(tm.tm_gmtoff);
   return t;
 }
 

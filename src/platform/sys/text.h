@@ -25,6 +25,9 @@ Bytes Format2(int value);
 struct DateTime {
   int year = 2000, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0;
+  // Seconds east of UTC that the local time includes, summer time included:
+  // tells a change of the zone's offset from a clock that is itself set.
+  int utcOffset = 0;
 };
 DateTime LocalNow();
 // "yymmdd": year modulo 100, month and day, two digits each.

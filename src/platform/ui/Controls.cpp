@@ -1,15 +1,18 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/sys/error.h"
+#include "platform/sys/filename.h"
 #include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -33,6 +36,19 @@ std::optional<Bytes> Encoded(const QString &text) {
       return std::nullopt;
   }
   return Utf8ToCp932(text.toStdString());
+}
+
+// A name between an entry and the file dialog crosses the system's spelling
+// of it, by the same rule as the launcher's (filename.h); Qt's own form of a
+// path is QFile's.
+QString SystemPathShown(const Bytes &entryName) {
+  return QFile::decodeName(QByteArray::fromStdString(Cp932ToSystemPath(entryName)));
+}
+
+std::optional<Bytes> EntryName(const QString &path) {
+  if (!Encoded(path))
+    return std::nullopt; // holds what no CP932 name can, whatever the locale
+  return SystemPathToCp932(QFile::encodeName(path).toStdString());
 }
 
 // The characters of text that CP932 cannot hold, each once, in text order.
@@ -224,11 +240,63 @@ Button::Button(QWidget *parent, const QString &caption) : QPushButton(caption, p
 
 // ---- Timer
 
-Timer::Timer(QObject *parent, int intervalMs) : QTimer(parent) {
+namespace {
+
+// Two beat timers this close are due on the same beat: the later one runs
+// in the earlier one's wake-up.
+constexpr int kJoinMs = 5;
+
+// Every timer on a beat, in the order they went on it.
+std::vector<Timer *> &BeatTimers() {
+  static std::vector<Timer *> timers;
+  return timers;
+}
+
+} // namespace
+
+Timer::Timer(QObject *parent, int intervalMs) : QTimer(parent), period_(intervalMs) {
   setTimerType(Qt::PreciseTimer);
   setInterval(intervalMs);
-  connect(this, &QTimer::timeout, this, [this] { DispatchDeferred(OnTimer); });
+  connect(this, &QTimer::timeout, this, [this] { Expire(); });
   start();
+}
+
+Timer::~Timer() {
+  std::erase(BeatTimers(), this);
+}
+
+void Timer::FollowBeat(std::function<int()> nextDelay) {
+  nextDelay_ = std::move(nextDelay);
+  if (std::find(BeatTimers().begin(), BeatTimers().end(), this) == BeatTimers().end())
+    BeatTimers().push_back(this);
+  if (isActive())
+    start(nextDelay_());
+}
+
+void Timer::Expire() {
+  if (!nextDelay_) {
+    DispatchDeferred(OnTimer);
+    return;
+  }
+  std::vector<QPointer<Timer>> joined;
+  for (Timer *other : BeatTimers())
+    if (other != this && other->isActive() && other->remainingTime() <= kJoinMs)
+      joined.emplace_back(other);
+  RunOnBeat();
+  for (const QPointer<Timer> &other : joined)
+    if (other && other->isActive())
+      other->RunOnBeat();
+}
+
+void Timer::RunOnBeat() {
+  // Armed before the handler, so that a handler that stops the timer
+  // leaves it stopped, and again after it, from the moment its work ended:
+  // a tick that came late or took long is not made up.
+  QPointer<Timer> self(this);
+  start(nextDelay_());
+  DispatchDeferred(OnTimer);
+  if (self && isActive())
+    start(nextDelay_());
 }
 
 // ---- Edit
@@ -690,7 +758,7 @@ std::optional<Bytes> OpenFileDialog(QWidget *parent, const QString &filter,
   dialog.setNameFilters(NameFilters(filter));
   dialog.setDefaultSuffix(defaultSuffix);
   if (!lastName.empty()) {
-    const QFileInfo last(Decoded(lastName));
+    const QFileInfo last(SystemPathShown(lastName));
     dialog.setDirectory(last.absolutePath());
     dialog.selectFile(last.fileName());
   }
@@ -700,7 +768,7 @@ std::optional<Bytes> OpenFileDialog(QWidget *parent, const QString &filter,
   if (files.isEmpty())
     return std::nullopt;
   const QString name = QDir::cleanPath(QFileInfo(files.first()).absoluteFilePath());
-  const std::optional<Bytes> bytes = Encoded(name);
+  const std::optional<Bytes> bytes = EntryName(name);
   if (!bytes)
     throw Error(UnrepresentableMessage(name));
   return bytes;

@@ -65,7 +65,25 @@ class Timer : public QTimer {
 public:
   // Starts at once; each expiry runs OnTimer (errors shown deferred).
   Timer(QObject *parent, int intervalMs);
+  ~Timer() override;
   Handler OnTimer;
+
+  // The interval the timer was made with; interval() is the wait it is
+  // armed with now, which differs on a beat.
+  int Period() const { return period_; }
+
+  // Puts the timer on a beat: from now on it is armed with what nextDelay
+  // tells (ms), asked at each expiry, instead of its period. Timers on a
+  // beat whose expiries fall within a few ms of each other all run in the
+  // wake-up of the first, so that they cost one wake-up, not one each.
+  void FollowBeat(std::function<int()> nextDelay);
+
+private:
+  void Expire();
+  void RunOnBeat();
+
+  int period_;
+  std::function<int()> nextDelay_;
 };
 
 class Edit : public QLineEdit {
