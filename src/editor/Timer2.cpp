@@ -222,18 +222,32 @@ void TForm_Timer2::FormShow() {
   Edit_Fname->SetText(Bytes());
 }
 
+bool TForm_Timer2::AskToSaveEdits() {
+  if (ListBox_Timer->Lines() == savedLines_)
+    return true;
+  switch (AskYesNoCancel(this, QStringLiteral("変更を保存しますか?"))) {
+  case Answer::Yes:
+    BitBtn_SaveClick(); // an error here keeps the edits, and the window open
+    return true;
+  case Answer::No:
+    return true;
+  case Answer::Cancel:
+    break;
+  }
+  return false;
+}
+
+void TForm_Timer2::FormSessionEnd(bool mayAsk, bool &allow) {
+  // A logout ends the editor as surely as its close button: the same question.
+  // Where the session manager lets nobody ask, the file keeps what was saved.
+  if (mayAsk)
+    allow = AskToSaveEdits();
+}
+
 void TForm_Timer2::FormClose(bool &allow) {
-  if (ListBox_Timer->Lines() != savedLines_) {
-    switch (AskYesNoCancel(this, QStringLiteral("変更を保存しますか?"))) {
-    case Answer::Yes:
-      BitBtn_SaveClick(); // an error here keeps the window open, edits intact
-      break;
-    case Answer::No:
-      break;
-    case Answer::Cancel:
-      allow = false;
-      return;
-    }
+  if (!AskToSaveEdits()) {
+    allow = false;
+    return;
   }
   if (Clock != nullptr)
     Clock->LoadData();

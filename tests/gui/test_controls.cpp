@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -160,6 +161,8 @@ private slots:
   void scrollBarSetPosition_data();
   void scrollBarSetPosition();
   void scrollBarUserSteps();
+  void scrollBarShowsFocus();
+  void listBoxRowsAreSixteenHigh();
   void listBoxAddKeepsByteOrder_data();
   void listBoxAddKeepsByteOrder();
   void listBoxIndexOutOfRange();
@@ -240,22 +243,37 @@ void ControlsTest::japaneseFontNamesFindIpaFonts() {
 }
 
 void ControlsTest::offscreenWhenThereIsNoDisplay() {
-  const auto platformName = [](const QProcessEnvironment &env) {
+  // What start-up picks, as "platform-name QT_QPA_PLATFORM-seen-by-programs",
+  // and what it said on the standard error.
+  struct Picked {
+    QString out, err;
+  };
+  const auto pick = [](const QProcessEnvironment &env) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--platform-name")});
     if (!child.waitForFinished(30000))
-      return QStringLiteral("(no answer)");
-    return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+      return Picked{QStringLiteral("(no answer)"), QString()};
+    return Picked{QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
+                  QString::fromUtf8(child.readAllStandardError())};
   };
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("QT_QPA_PLATFORM"));
   env.remove(QStringLiteral("DISPLAY"));
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  QCOMPARE(platformName(env), QStringLiteral("offscreen"));
+  // No display at all: offscreen, and the programs started later do not
+  // inherit the choice.
+  Picked picked = pick(env);
+  QCOMPARE(picked.out, QStringLiteral("offscreen (unset)"));
+  QVERIFY2(!picked.err.contains(QStringLiteral("display")), qPrintable(picked.err));
+  // A display that names no reachable X server: said once, then offscreen.
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
+  picked = pick(env);
+  QCOMPARE(picked.out, QStringLiteral("offscreen (unset)"));
+  QCOMPARE(picked.err.count(QStringLiteral("cannot open display \":9999\"")), 1);
   // A platform the user chose is left alone.
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
-  QCOMPARE(platformName(env), QStringLiteral("minimal"));
+  QCOMPARE(pick(env).out, QStringLiteral("minimal minimal"));
 }
 
 void ControlsTest::errorBoxLooksAsRequired() {
@@ -893,6 +911,46 @@ void ControlsTest::scrollBarSetPosition() {
   QCOMPARE(changes.runs, runs);
   if (runs > 0)
     QCOMPARE(seen, position);
+}
+
+void ControlsTest::scrollBarShowsFocus() {
+  // A keyboard user sees which spin bar the arrows will move.
+  QWidget window;
+  window.resize(60, 40);
+  auto *bar = new ScrollBar(&window, 0, 23);
+  bar->setGeometry(10, 8, 15, 24);
+  auto *other = new QLineEdit(&window);
+  other->setGeometry(30, 8, 20, 24);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  QTRY_VERIFY(window.isActiveWindow());
+  other->setFocus();
+  QTRY_VERIFY(other->hasFocus());
+  const QImage unfocused = bar->grab().toImage();
+  bar->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(bar->hasFocus());
+  const QImage focused = bar->grab().toImage();
+  QVERIFY(focused != unfocused);
+}
+
+void ControlsTest::listBoxRowsAreSixteenHigh() {
+  ListBox list(nullptr);
+  list.setFont(MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 16));
+  list.resize(689, 273);
+  std::vector<Bytes> lines;
+  for (int i = 0; i < 30; ++i)
+    lines.push_back("line " + std::to_string(100 + i));
+  list.SetLines(lines);
+  list.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&list));
+  for (int row : {0, 1, 16})
+    QCOMPARE(list.visualItemRect(list.item(row)).height(), 16);
+  // Seventeen rows show: the seventeenth begins inside the list, the
+  // eighteenth does not.
+  const int visible = list.viewport()->height();
+  QVERIFY(list.visualItemRect(list.item(16)).top() < visible);
+  QVERIFY(list.visualItemRect(list.item(17)).top() >= visible);
 }
 
 void ControlsTest::scrollBarUserSteps() {
@@ -1561,7 +1619,9 @@ int main(int argc, char **argv) {
   // Asked by offscreenWhenThereIsNoDisplay: which platform would start-up pick?
   if (argc > 1 && std::strcmp(argv[1], "--platform-name") == 0) {
     Application app(argc, argv);
-    std::printf("%s\n", qPrintable(QGuiApplication::platformName()));
+    const char *inherited = std::getenv("QT_QPA_PLATFORM");
+    std::printf("%s %s\n", qPrintable(QGuiApplication::platformName()),
+                inherited != nullptr ? inherited : "(unset)");
     return 0;
   }
   Application app(argc, argv);

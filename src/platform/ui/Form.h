@@ -36,6 +36,13 @@ protected:
   // Called on every close request; an error raised in it is shown and
   // cancels the close. Set allow to false to keep the form open.
   virtual void FormClose(bool &allow) { (void)allow; }
+  // Called on a shown form when the desktop session ends; it may ask the
+  // user (when mayAsk) and set allow to false to keep the session going.
+  virtual void FormSessionEnd(bool mayAsk, bool &allow) {
+    (void)mayAsk;
+    (void)allow;
+  }
+  friend class Application;
 
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
