@@ -14,29 +14,15 @@ using platform::StrToInt;
 
 namespace {
 
-// Days since 1970-01-01 on the proleptic Gregorian calendar, and back.
+// Days of the local calendar, counted as the tick counts its minutes.
 int64_t DayIndex(const DateTime &t) {
-  const int64_t y = t.year - (t.month <= 2 ? 1 : 0);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t mp = t.month > 2 ? t.month - 3 : t.month + 9;
-  const int64_t doy = (153 * mp + 2) / 5 + t.day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  DateTime midnight = t;
+  midnight.hour = midnight.minute = midnight.second = 0;
+  return MinuteNumber(midnight) / 1440;
 }
 
 DateTime DateOf(int64_t index) {
-  const int64_t z = index + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  DateTime t;
-  t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
-  return t;
+  return FromMinuteNumber(index * 1440, DateTime{});
 }
 
 // Today's number as the tick computes it, for the day `index`.
@@ -103,9 +89,7 @@ NextStart FindNextStart(const TimeData &entry, const DateTime &now) {
       lo = mid + 1;
   }
   for (int64_t day = lo; day <= last && day < lo + 7 && DayNumber(day) <= to; ++day) {
-    DateTime at = DateOf(day);
-    at.hour = time->first;
-    at.minute = time->second;
+    const DateTime at = FromMinuteNumber(day * 1440 + time->first * 60 + time->second, now);
     if (Fits(entry, at, TimeText(at).substr(0, 5)))
       return {at, {}};
   }

@@ -60,7 +60,10 @@ TForm_Timer2::TForm_Timer2() {
   Index1->setObjectName(QStringLiteral("Index1"));
   K1 = Index1->addAction(QStringLiteral("バージョン情報"));
   K1->setObjectName(QStringLiteral("K1"));
-  connect(K1, &QAction::triggered, this, [this] { Dispatch([this] { K1Click(); }); });
+  // The box opens once the menu has closed, not from inside its handler.
+  connect(
+      K1, &QAction::triggered, this, [this] { Dispatch([this] { K1Click(); }); },
+      Qt::QueuedConnection);
 
   const int menuHeight = MainMenu1->sizeHint().height();
   MainMenu1->setGeometry(0, 0, 723, menuHeight);
@@ -219,18 +222,32 @@ void TForm_Timer2::FormShow() {
   Edit_Fname->SetText(Bytes());
 }
 
+bool TForm_Timer2::AskToSaveEdits() {
+  if (ListBox_Timer->Lines() == savedLines_)
+    return true;
+  switch (AskYesNoCancel(this, QStringLiteral("変更を保存しますか?"))) {
+  case Answer::Yes:
+    BitBtn_SaveClick(); // an error here keeps the edits, and the window open
+    return true;
+  case Answer::No:
+    return true;
+  case Answer::Cancel:
+    break;
+  }
+  return false;
+}
+
+void TForm_Timer2::FormSessionEnd(bool mayAsk, bool &allow) {
+  // A logout ends the editor as surely as its close button: the same question.
+  // Where the session manager lets nobody ask, the file keeps what was saved.
+  if (mayAsk)
+    allow = AskToSaveEdits();
+}
+
 void TForm_Timer2::FormClose(bool &allow) {
-  if (ListBox_Timer->Lines() != savedLines_) {
-    switch (AskYesNoCancel(this, QStringLiteral("変更を保存しますか?"))) {
-    case Answer::Yes:
-      BitBtn_SaveClick(); // an error here keeps the window open, edits intact
-      break;
-    case Answer::No:
-      break;
-    case Answer::Cancel:
-      allow = false;
-      return;
-    }
+  if (!AskToSaveEdits()) {
+    allow = false;
+    return;
   }
   if (Clock != nullptr)
     Clock->LoadData();
@@ -331,5 +348,6 @@ void TForm_Timer2::BitBtn_NGClick() {
 
 void TForm_Timer2::K1Click() {
   Application::Instance().CreateForm(Form_Help);
+  Form_Help->SetOwner(this);
   Form_Help->ShowModal();
 }

@@ -66,6 +66,7 @@ public:
 
 protected:
   void FormClose(bool &allow) override;
+  void FormSessionEnd(bool mayAsk, bool &allow) override;
 
 private:
   QWidget *client_; // the client area below the menu bar
@@ -75,6 +76,9 @@ private:
   std::vector<platform::Bytes> savedLines_;
 
   void ReadList();
+  // Asks about edits not yet saved and saves when told to; false when the
+  // user cancels.
+  bool AskToSaveEdits();
   platform::Bytes SelectedWeekWord() const;
 };
 

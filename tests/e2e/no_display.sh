@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
-# With no display at all the program still runs (on Qt's offscreen platform)
-# and still starts programs at their minute.
+# With no display at all, or with a DISPLAY whose X server cannot be reached
+# (a stale one in an ssh session, a server that is restarting), the program
+# still runs (on Qt's offscreen platform) and still starts programs at their
+# minute; the programs it starts do not inherit that choice.
 source "$(dirname "$0")/lib.sh"
 
-unset DISPLAY WAYLAND_DISPLAY
-faked_clock "2026-12-16 10:04:57"
-make_marker "$E2E_WORK/headless.sh"
+unset WAYLAND_DISPLAY
+# What a started program sees of the display platform.
+cat >"$E2E_WORK/headless.sh" <<EOS
+#!/bin/sh
+echo "\${QT_QPA_PLATFORM-unset}" >>"$E2E_WORK/platform.\${DISPLAY-none}"
+EOS
+chmod +x "$E2E_WORK/headless.sh"
 def_line 26/12/16 26/12/16 10:05 every "$E2E_WORK/headless.sh" >SetKolvo.def
 
-start_plandrel "${FAKE_ENV[@]}"
-poll_until 15 launched headless.sh || fail "nothing started by 10:05:12 without a display"
-alive "$PID" || fail "the scheduler ended"
+for display in none :9999; do
+  if [[ $display == none ]]; then unset DISPLAY; else export DISPLAY=$display; fi
+  faked_clock "2026-12-16 10:04:57"
+  start_plandrel "${FAKE_ENV[@]}"
+  ran() { [[ -s $E2E_WORK/platform.$display ]]; }
+  poll_until 15 ran || fail "nothing started by 10:05:12 with display $display"
+  alive "$PID" || fail "the scheduler ended (display $display)"
+  [[ $(cat "$E2E_WORK/platform.$display") == unset ]] ||
+    fail "a started program inherited QT_QPA_PLATFORM=$(cat "$E2E_WORK/platform.$display")"
+  log=$E2E_WORK/plandrel.$((${#E2E_PIDS[@]} - 1)).log
+  if [[ $display == none ]]; then
+    ! grep -q display "$log" || fail "without a display it said: $(cat "$log")"
+  else
+    [[ $(grep -c "cannot open display \"$display\"" "$log") -eq 1 ]] ||
+      fail "the unreachable display was not told once: $(cat "$log")"
+  fi
+  kill -s TERM "$PID"
+  wait_exit "$PID" 15
+  [[ $RC -eq 0 ]] || fail "exit code $RC (display $display)"
+done

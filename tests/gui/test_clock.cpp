@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QWindow>
 #include <unistd.h>
 
 class ClockTest : public QObject {
@@ -128,11 +129,16 @@ private slots:
       QPointer<TForm_Help> boxes[2];
       for (QPointer<TForm_Help> &box : boxes) {
         bool checked = false;
-        QTimer::singleShot(0, [&] {
-          QTRY_VERIFY(qobject_cast<TForm_Help *>(QApplication::activeModalWidget()) != nullptr);
-          auto *help = qobject_cast<TForm_Help *>(QApplication::activeModalWidget());
+        ModalHelper about([&](QWidget *modal) {
+          auto *help = qobject_cast<TForm_Help *>(modal);
+          QVERIFY(help != nullptr);
           box = help;
           QCOMPARE(Form_Help, help);
+          // A dialog of the editor, opened once the menu has gone.
+          QCOMPARE(help->parentWidget(), editor);
+          QVERIFY(help->isWindow());
+          QCOMPARE(help->windowHandle()->transientParent(), editor->windowHandle());
+          QCOMPARE(QApplication::activePopupWidget(), nullptr);
           QCOMPARE(help->windowTitle(), QStringLiteral("バージョン情報"));
           QCOMPARE(help->size(), QSize(306, 135));
           const QRect screen = help->screen()->availableGeometry();
@@ -146,8 +152,12 @@ private slots:
           QTest::keyClick(help->BitBtn_OK, Qt::Key_Return);
           checked = true;
         });
-        editor->K1->trigger();
-        QVERIFY(checked);
+        // Chosen from the open menu, as a user does.
+        editor->Index1->popup(editor->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(editor->Index1));
+        editor->Index1->setActiveAction(editor->K1);
+        QTest::keyClick(editor->Index1, Qt::Key_Return);
+        QTRY_VERIFY(checked);
         QTRY_VERIFY(box.isNull());
         QCOMPARE(Form_Help, nullptr);
       }

@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -173,6 +174,8 @@ private slots:
   void formCloseRules();
   void formCentresOnFirstShowOnly();
   void showModalReturnsWhenClosedAndSurvivesRelease();
+  void showModalEndsWhenItsFormIsDeleted();
+  void ownedModalFormAndOwnerMinimizeTogether();
   void askYesNoCancel_data();
   void askYesNoCancel();
   void openFileDialogFiltersAndFullName();
@@ -238,22 +241,37 @@ void ControlsTest::japaneseFontNamesFindIpaFonts() {
 }
 
 void ControlsTest::offscreenWhenThereIsNoDisplay() {
-  const auto platformName = [](const QProcessEnvironment &env) {
+  // What start-up picks, as "platform-name QT_QPA_PLATFORM-seen-by-programs",
+  // and what it said on the standard error.
+  struct Picked {
+    QString out, err;
+  };
+  const auto pick = [](const QProcessEnvironment &env) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--platform-name")});
     if (!child.waitForFinished(30000))
-      return QStringLiteral("(no answer)");
-    return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+      return Picked{QStringLiteral("(no answer)"), QString()};
+    return Picked{QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
+                  QString::fromUtf8(child.readAllStandardError())};
   };
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("QT_QPA_PLATFORM"));
   env.remove(QStringLiteral("DISPLAY"));
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  QCOMPARE(platformName(env), QStringLiteral("offscreen"));
+  // No display at all: offscreen, and the programs started later do not
+  // inherit the choice.
+  Picked picked = pick(env);
+  QCOMPARE(picked.out, QStringLiteral("offscreen (unset)"));
+  QVERIFY2(!picked.err.contains(QStringLiteral("display")), qPrintable(picked.err));
+  // A display that names no reachable X server: said once, then offscreen.
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
+  picked = pick(env);
+  QCOMPARE(picked.out, QStringLiteral("offscreen (unset)"));
+  QCOMPARE(picked.err.count(QStringLiteral("cannot open display \":9999\"")), 1);
   // A platform the user chose is left alone.
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
-  QCOMPARE(platformName(env), QStringLiteral("minimal"));
+  QCOMPARE(pick(env).out, QStringLiteral("minimal minimal"));
 }
 
 void ControlsTest::errorBoxLooksAsRequired() {
@@ -1192,12 +1210,116 @@ void ControlsTest::showModalReturnsWhenClosedAndSurvivesRelease() {
   stubborn.ShowModal();
   QCOMPARE(asked, 2);
 
-  // A form that releases itself while it closes is freed after the show.
+  // A form that releases itself while it closes is freed after the show
+  // has returned, never from inside its own modal loop.
   QPointer<ProbeForm> released = new ProbeForm;
   released->onShow = [&] { QTimer::singleShot(0, released, [&] { released->close(); }); };
   released->onClose = [&](bool &) { released->Release(); };
   released->ShowModal();
+  QVERIFY(!released.isNull());
+  QVERIFY(!released->isVisible());
   QTRY_VERIFY(released.isNull());
+}
+
+namespace {
+
+// A child that, as it goes, sends its form what a window system may send a
+// window being torn down: the form is by then no longer a Form, only a
+// QWidget, and nothing may treat it as a Form any more.
+class DyingChild : public QWidget {
+public:
+  using QWidget::QWidget;
+  ~DyingChild() override {
+    QEvent hide(QEvent::Hide);
+    QCoreApplication::sendEvent(parentWidget(), &hide);
+    QEvent state(QEvent::WindowStateChange);
+    QCoreApplication::sendEvent(parentWidget(), &state);
+  }
+};
+
+} // namespace
+
+void ControlsTest::showModalEndsWhenItsFormIsDeleted() {
+  // Deleted outright from inside its modal loop: the show ends, and the form
+  // is let go of before its widget part goes (UBSan reports a downcast of the
+  // half-destroyed form otherwise).
+  Form owner;
+  owner.resize(200, 100);
+  owner.show();
+  QPointer<ProbeForm> form = new ProbeForm;
+  form->SetOwner(&owner);
+  new DyingChild(form);
+  form->onShow = [&] { QTimer::singleShot(0, &owner, [&] { delete form.data(); }); };
+  QTimer guard;
+  bool timedOut = false;
+  guard.setSingleShot(true);
+  connect(&guard, &QTimer::timeout, [&] {
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  guard.start(5000);
+  form->ShowModal();
+  QVERIFY(!timedOut);
+  QVERIFY(form.isNull());
+  // The owner is not watched any more: changing its state touches nothing.
+  owner.showMinimized();
+  owner.showNormal();
+}
+
+void ControlsTest::ownedModalFormAndOwnerMinimizeTogether() {
+  Form owner;
+  owner.resize(300, 200);
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&owner));
+  ProbeForm dialog;
+  dialog.resize(100, 60);
+  dialog.SetOwner(&owner);
+  QVERIFY(dialog.isWindow());
+  QCOMPARE(dialog.parentWidget(), &owner);
+  QStringList seen;
+  const auto states = [&] {
+    return QStringLiteral("%1/%2").arg(owner.isMinimized() ? "min" : "normal",
+                                       dialog.isMinimized() ? "min" : "normal");
+  };
+  dialog.onShow = [&] {
+    if (!seen.isEmpty())
+      return;
+    QTimer::singleShot(0, &dialog, [&] {
+      // A dialog of its owner: the window system keeps it above it.
+      seen << (dialog.windowHandle() &&
+                       dialog.windowHandle()->transientParent() == owner.windowHandle()
+                   ? QStringLiteral("transient")
+                   : QStringLiteral("not transient"));
+      // Each step as the window system reports a user's click on a title
+      // bar or a taskbar entry, settling in between.
+      owner.windowHandle()->setWindowStates(
+          Qt::WindowMinimized); // the owner takes the dialog along
+      QTRY_COMPARE(states(), QStringLiteral("min/min"));
+      seen << states();
+      owner.windowHandle()->setWindowStates(Qt::WindowNoState); // and brings it back
+      QTRY_COMPARE(states(), QStringLiteral("normal/normal"));
+      seen << states();
+      dialog.windowHandle()->setWindowStates(
+          Qt::WindowMinimized); // minimized alone, it takes its owner
+      QTRY_COMPARE(states(), QStringLiteral("min/min"));
+      seen << states();
+      owner.windowHandle()->setWindowStates(
+          Qt::WindowNoState); // so restoring the owner brings both back
+      QTRY_COMPARE(states(), QStringLiteral("normal/normal"));
+      seen << states();
+      QVERIFY(dialog.isVisible());
+      dialog.close();
+    });
+  };
+  dialog.ShowModal();
+  QCOMPARE(seen, (QStringList{QStringLiteral("transient"), QStringLiteral("min/min"),
+                              QStringLiteral("normal/normal"), QStringLiteral("min/min"),
+                              QStringLiteral("normal/normal")}));
+  // Once the show is over the two go their own ways again.
+  owner.windowHandle()->setWindowStates(Qt::WindowMinimized);
+  QTRY_VERIFY(owner.isMinimized());
+  QTest::qWait(50);
+  QVERIFY(!dialog.isMinimized());
 }
 
 void ControlsTest::askYesNoCancel_data() {
@@ -1455,7 +1577,9 @@ int main(int argc, char **argv) {
   // Asked by offscreenWhenThereIsNoDisplay: which platform would start-up pick?
   if (argc > 1 && std::strcmp(argv[1], "--platform-name") == 0) {
     Application app(argc, argv);
-    std::printf("%s\n", qPrintable(QGuiApplication::platformName()));
+    const char *inherited = std::getenv("QT_QPA_PLATFORM");
+    std::printf("%s %s\n", qPrintable(QGuiApplication::platformName()),
+                inherited != nullptr ? inherited : "(unset)");
     return 0;
   }
   Application app(argc, argv);

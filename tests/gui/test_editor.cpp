@@ -24,9 +24,9 @@ class EditorTest : public QObject {
       WriteAll(defPath_, *content);
     else
       QFile::remove(defPath_);
-    editor_ = new TForm_Timer2();
+    // Made as the clock makes it, so the application object owns it.
+    editor_ = platform::ui::Application::Instance().CreateForm(Form_Timer2);
     editor_->Clock = Form_Timer1;
-    Form_Timer2 = editor_;
     // Some fixtures hold dates the tick cannot read; its error box would
     // come at the next minute, in the middle of some other test.
     editor_->Timer1->stop();
@@ -302,9 +302,9 @@ private slots:
     const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
     WriteAll(path, a + "\r\n");
     defPath_ = path;
-    editor_ = new TForm_Timer2();
+    // Made as the clock makes it, so the application object owns it.
+    editor_ = platform::ui::Application::Instance().CreateForm(Form_Timer2);
     editor_->Clock = Form_Timer1;
-    Form_Timer2 = editor_;
     editor_->Timer1->stop();
     editor_->PR_FName = path.toStdString();
     editor_->show();
@@ -399,6 +399,57 @@ private slots:
     } else {
       QVERIFY(editor_->isVisible());
     }
+  }
+
+  void sessionEndAsksAboutUnsavedChanges_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("mayAsk");
+    QTest::addColumn<QString>("answer"); // empty: no question comes
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("yes") << true << true << "はい" << true << true;
+    QTest::newRow("no") << true << true << "いいえ" << true << false;
+    QTest::newRow("cancel keeps the session") << true << true << "キャンセル" << false << false;
+    QTest::newRow("nothing unsaved") << false << true << "" << true << false;
+    QTest::newRow("nobody may be asked") << true << false << "" << true << false;
+  }
+
+  void sessionEndAsksAboutUnsavedChanges() {
+    QFETCH(bool, edited);
+    QFETCH(bool, mayAsk);
+    QFETCH(QString, answer);
+    QFETCH(bool, allowed);
+    QFETCH(bool, saved);
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    Open(a + "\r\n");
+    if (edited) {
+      ClickRow(0);
+      QTest::keyClicks(editor_->Edit_Fname, "b");
+    }
+    std::unique_ptr<ModalHelper> box;
+    std::unique_ptr<NoModalGuard> none;
+    if (answer.isEmpty()) {
+      none = std::make_unique<NoModalGuard>();
+    } else {
+      box = std::make_unique<ModalHelper>([&](QWidget *w) {
+        auto *mb = qobject_cast<QMessageBox *>(w);
+        QVERIFY(mb != nullptr);
+        QCOMPARE(mb->text(), QStringLiteral("変更を保存しますか?"));
+        ModalHelper::Press(answer)(w);
+      });
+    }
+    QCOMPARE(platform::ui::Application::Instance().SessionEnding(mayAsk), allowed);
+    if (box)
+      QVERIFY(box->Answered());
+    if (none)
+      QCOMPARE(none->Count(), 0);
+    QCOMPARE(ReadAll(defPath_),
+             saved ? Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ab") + "\r\n"
+                   : a + "\r\n");
+    // The editor stays open either way; the session closes it, if it ends.
+    QVERIFY(editor_->isVisible());
+    if (edited && !saved)
+      QCOMPARE(editor_->Edit_Fname->Text(), Bytes("/bin/ab"));
   }
 
   void closingWithNothingUnsavedReloadsTheClock() {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sstream>
@@ -199,13 +200,23 @@ TEST(TextFileReaderTest, LongLineCostsNoMoreMemoryThanItsHead) {
   EXPECT_EQ(result, "head10");
 }
 
-TEST(TextFileReaderTest, OnlyARegularFileIsRead) {
+// Both readers: a FIFO would block the open for ever, a device never ends.
+TEST(FileReadersTest, OnlyARegularFileIsRead) {
+  const struct {
+    const char *reader;
+    std::function<void(const std::string &)> read;
+  } readers[] = {
+      {"loader", [](const std::string &path) { ReadWithLoaderReader(path); }},
+      {"editor", [](const std::string &path) { LoadLines(path); }},
+  };
   TempDir dir;
-  for (const auto &f : SpecialFiles(dir)) {
-    const std::string result =
-        WithinSeconds(10, [&] { return ErrorOf([&] { ReadWithLoaderReader(f.path); }); });
-    EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " は開けません") << f.kind;
-  }
+  const std::vector<SpecialFile> files = SpecialFiles(dir);
+  for (const auto &r : readers)
+    for (const auto &f : files) {
+      const std::string result =
+          WithinSeconds(10, [&] { return ErrorOf([&] { r.read(f.path); }); });
+      EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " は開けません") << r.reader << ": " << f.kind;
+    }
 }
 
 TEST(TextFileReaderTest, OpenErrorsNameTheirCause) {
@@ -290,15 +301,6 @@ TEST(LoadLinesTest, SplitsLinesAsTheEditorListDoes) {
     WriteFile(path, c.bytes);
     EXPECT_EQ(LoadLines(path), c.expected) << c.name;
     EXPECT_EQ(SplitLines(c.bytes), c.expected) << c.name << " (in memory)";
-  }
-}
-
-TEST(LoadLinesTest, OnlyARegularFileIsRead) {
-  TempDir dir;
-  for (const auto &f : SpecialFiles(dir)) {
-    const std::string result =
-        WithinSeconds(10, [&] { return ErrorOf([&] { LoadLines(f.path); }); });
-    EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " は開けません") << f.kind;
   }
 }
 

@@ -91,7 +91,12 @@ Bytes Format2(int value) {
 }
 
 DateTime LocalNow() {
-  const std::time_t now = std::time(nullptr);
+  // The precise clock, not time(): that one reads the kernel's coarse clock,
+  // which lags by up to a scheduler tick, so a tick right after a second
+  // began would still see the old one.
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  const std::time_t now = ts.tv_sec;
   std::tm tm{};
   localtime_r(&now, &tm);
   DateTime t;

@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ui/Display.h"
+#include "platform/ui/EndSignals.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Internal.h"
 
@@ -9,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
 
@@ -19,14 +22,6 @@ namespace platform::ui {
 namespace {
 
 Application *instance = nullptr;
-
-// Without any display the clock must still tick and start programs, so Qt
-// draws into memory instead of giving up.
-void ChooseOffscreenWithoutDisplay() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 // The windows ask for the Japanese fonts of their design by name; these are
 // the installed fonts of the same kind. The proportional names map to the
@@ -64,10 +59,30 @@ QString TitleFromProgramPath(const QString &programPath) {
 }
 
 Application::Application(int &argc, char **argv) {
-  ChooseOffscreenWithoutDisplay();
-  qapp_ = new QApplication(argc, argv);
-  instance = this;
   title_ = TitleFromProgramPath(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString());
+  // Without a display the clock must still tick and start programs, so Qt
+  // draws into memory: asked for on Qt's command line, never through the
+  // environment that every started program would inherit.
+  static char platformOption[] = "-platform";
+  platform_ = HeadlessPlatform();
+  argv_.assign(argv, argv + argc);
+  if (!platform_.isEmpty()) {
+    argv_.push_back(platformOption);
+    argv_.push_back(platform_.data());
+  }
+  argc_ = static_cast<int>(argv_.size());
+  argv_.push_back(nullptr);
+  qapp_ = new QApplication(argc_, argv_.data());
+  instance = this;
+  EndOnSignals();
+  QObject::connect(qapp_, &QGuiApplication::commitDataRequest, qapp_,
+                   [this](QSessionManager &manager) {
+                     const bool mayAsk = manager.allowsInteraction();
+                     if (!SessionEnding(mayAsk))
+                       manager.cancel();
+                     if (mayAsk)
+                       manager.release();
+                   });
   // The program ends when its main form closes, not when the last visible
   // window does: the hidden forms must not keep it alive, and a modal box
   // closing over a hidden main form must not end it.
@@ -108,14 +123,37 @@ int Application::Run() {
   if (mainForm_.isNull())
     return 0;
   mainForm_->show();
-  // The main form's show handler may have closed it already.
-  if (!mainForm_.isNull() && mainForm_->isVisible()) {
+  // The main form's show handler may have closed it already, or an end
+  // may have been asked for while its error box was open.
+  if (!ending_ && !mainForm_.isNull() && mainForm_->isVisible()) {
     running_ = true;
     QApplication::exec();
     running_ = false;
   }
   DestroyForms();
   return 0;
+}
+
+void Application::End() {
+  ending_ = true;
+  if (!mainForm_.isNull())
+    mainForm_->close();
+  // Whatever the main form said, every loop returns, and so will any loop
+  // started later: the modal boxes, the editor's and the message loop's.
+  QCoreApplication::exit(0);
+}
+
+bool Application::SessionEnding(bool mayAsk) {
+  bool allow = true;
+  // Last made, first asked: a dialog is asked before the window it sits on.
+  for (auto form = forms_.rbegin(); allow && form != forms_.rend(); ++form) {
+    Form *shown = form->data();
+    if (shown == nullptr || !shown->isVisible())
+      continue;
+    if (!Dispatch([shown, mayAsk, &allow] { shown->FormSessionEnd(mayAsk, allow); }))
+      allow = false;
+  }
+  return allow;
 }
 
 void Application::DestroyForms() {

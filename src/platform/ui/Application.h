@@ -47,6 +47,16 @@ public:
   // message loop until the main form is closed. Destroys every form after.
   int Run();
 
+  // Ends the program as closing the main form does: the main form is asked
+  // to close and every loop, modal ones included, returns. What SIGTERM,
+  // SIGINT and SIGHUP do.
+  void End();
+
+  // The desktop session is ending: every shown form may ask the user about
+  // work not yet saved (when mayAsk) and may refuse the end. True when the
+  // end may go on.
+  bool SessionEnding(bool mayAsk);
+
 private:
   friend void internal::FormClosed(Form *form);
   void Adopt(Form *form);
@@ -55,6 +65,11 @@ private:
   QString title_;
   QPointer<Form> mainForm_;
   bool running_ = false; // inside Run's message loop
+  bool ending_ = false;  // End was asked for
+  // Qt keeps the arguments it is given for the life of the application.
+  int argc_ = 0;
+  std::vector<char *> argv_;
+  QByteArray platform_;
   // Every adopted form, in the order made; a released form leaves a null here.
   std::vector<QPointer<Form>> forms_;
 };

@@ -14,44 +14,98 @@
 
 namespace platform::ui {
 
-namespace {
-
-// Ends a modal show once its form is really hidden (closed, or hidden by the
-// program). Minimizing sends a hide event too, but leaves the form visible.
-class ModalEnd : public QObject {
+// What runs beside a modal show: it ends the show once its form is really
+// hidden (closed, or hidden by the program; minimizing sends a hide event
+// too, but leaves the form visible), and keeps the form and its owner
+// minimized or restored together, so that a blocked owner is never left
+// without its dialog nor a minimized dialog without a way back.
+//
+// It holds the form as a plain pointer that the form's own destructor
+// clears (FormGone): a form deleted during its show is forgotten before
+// its widget part is torn down, so nothing here ever looks at a half-destroyed
+// form.
+class ModalShow : public QObject {
 public:
-  ModalEnd(Form *form, QEventLoop *loop) : form_(form), loop_(loop) {
-    form->installEventFilter(this);
-    connect(form, &QObject::destroyed, loop, &QEventLoop::quit);
+  ModalShow(Form *form, QEventLoop *loop) : form_(form), owner_(form->parentWidget()), loop_(loop) {
+    form_->installEventFilter(this);
+    if (!owner_.isNull())
+      owner_->installEventFilter(this);
   }
-  ~ModalEnd() override {
-    if (!form_.isNull())
+  ~ModalShow() override { Detach(); }
+  ModalShow(const ModalShow &) = delete;
+  ModalShow &operator=(const ModalShow &) = delete;
+
+  // Stops watching the form and its owner.
+  void Detach() {
+    if (form_ != nullptr)
       form_->removeEventFilter(this);
+    if (!owner_.isNull())
+      owner_->removeEventFilter(this);
+    form_ = nullptr;
+    owner_ = nullptr;
+  }
+
+  // The form is being deleted during its show: the show ends with it.
+  void FormGone() {
+    Detach();
+    loop_->quit();
   }
 
   bool eventFilter(QObject *watched, QEvent *event) override {
+    if (form_ == nullptr)
+      return false;
     if (watched == form_ && event->type() == QEvent::Hide) {
       // Whether the form is still visible is settled only once the hide is
       // done, so look again from the loop.
       QMetaObject::invokeMethod(
           this,
           [this] {
-            if (form_.isNull() || !form_->isVisible())
+            if (form_ == nullptr || !form_->isVisible())
               loop_->quit();
           },
           Qt::QueuedConnection);
+    } else if (event->type() == QEvent::WindowStateChange && event->spontaneous() &&
+               !owner_.isNull()) {
+      // Only what the window system reports is followed: a change made here
+      // comes back as its report, and by then the two agree, so the pair
+      // never keeps changing each other.
+      if (watched == form_)
+        Follow(form_, owner_);
+      else if (watched == owner_)
+        Follow(owner_, form_);
     }
     return false;
   }
 
 private:
-  QPointer<Form> form_;
+  // Brings other into leader's minimized or restored state.
+  static void Follow(QWidget *leader, QWidget *other) {
+    if (leader->isMinimized() == other->isMinimized())
+      return;
+    if (leader->isMinimized()) {
+      other->showMinimized();
+    } else {
+      other->setWindowState(other->windowState() & ~Qt::WindowMinimized);
+      other->show();
+    }
+  }
+
+  Form *form_;
+  QPointer<QWidget> owner_;
   QEventLoop *loop_;
 };
 
-} // namespace
-
 Form::Form(QWidget *parent) : QWidget(parent, Qt::Window) {}
+
+Form::~Form() {
+  if (modal_ != nullptr)
+    modal_->FormGone();
+}
+
+void Form::SetOwner(QWidget *owner) {
+  // A top-level widget with a parent is a transient window of it.
+  setParent(owner, windowFlags() | Qt::Window);
+}
 
 void Form::SetFixedClientSize(int w, int h) {
   setFixedSize(w, h);
@@ -70,17 +124,31 @@ void Form::ShowModal() {
   QPointer<Form> self(this);
   setWindowModality(Qt::ApplicationModal);
   QEventLoop loop;
-  ModalEnd end(this, &loop);
+  ModalShow modal(this, &loop);
+  modal_ = &modal;
   show();
   // The show handler may have closed or released the form already.
-  if (!self.isNull() && self->isVisible())
+  if (!self.isNull() && isVisible())
     loop.exec(QEventLoop::DialogExec);
-  if (!self.isNull())
-    self->setWindowModality(Qt::NonModal);
+  // A form deleted during its show has already let go of it.
+  if (self.isNull())
+    return;
+  modal_ = nullptr;
+  modal.Detach();
+  setWindowModality(Qt::NonModal);
+  if (releaseAfterModal_) {
+    releaseAfterModal_ = false;
+    deleteLater();
+  }
 }
 
 void Form::Release() {
-  deleteLater();
+  // Freed from inside its own modal loop, the form would be gone while
+  // ShowModal still runs on it: it waits until the show has returned.
+  if (modal_ != nullptr)
+    releaseAfterModal_ = true;
+  else
+    deleteLater();
 }
 
 void Form::showEvent(QShowEvent *event) {

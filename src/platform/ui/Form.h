@@ -5,10 +5,13 @@
 
 namespace platform::ui {
 
+class ModalShow;
+
 class Form : public QWidget {
   Q_OBJECT
 public:
   explicit Form(QWidget *parent = nullptr);
+  ~Form() override;
 
   // Client area of exactly w x h pixels that the user cannot resize.
   void SetFixedClientSize(int w, int h);
@@ -17,9 +20,14 @@ public:
   // Centre on the screen the first time the form is shown.
   void SetCentreOnFirstShow(bool centre) { centre_ = centre; }
 
+  // Makes the form a dialog of owner: it stays above it, and while it is
+  // shown modally, minimizing or restoring either takes the other along.
+  void SetOwner(QWidget *owner);
+
   // Shows the form application-modally and returns when it is closed.
   void ShowModal();
-  // Frees the form once the event being handled is done.
+  // Frees the form once the event being handled is done; a form released
+  // during its own modal show is freed once that show has returned.
   void Release();
 
 protected:
@@ -28,6 +36,13 @@ protected:
   // Called on every close request; an error raised in it is shown and
   // cancels the close. Set allow to false to keep the form open.
   virtual void FormClose(bool &allow) { (void)allow; }
+  // Called on a shown form when the desktop session ends; it may ask the
+  // user (when mayAsk) and set allow to false to keep the session going.
+  virtual void FormSessionEnd(bool mayAsk, bool &allow) {
+    (void)mayAsk;
+    (void)allow;
+  }
+  friend class Application;
 
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
@@ -35,6 +50,8 @@ protected:
 private:
   bool centre_ = false;
   bool centred_ = false;
+  ModalShow *modal_ = nullptr; // set while ShowModal runs
+  bool releaseAfterModal_ = false;
 };
 
 } // namespace platform::ui

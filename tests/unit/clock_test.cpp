@@ -1,0 +1,36 @@
+#include "platform/sys/clock.h"
+#include "platform/sys/text.h"
+
+#include <ctime>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tick comes a fraction of a millisecond after a second begins and must
+// already read the new second: a clock read that lags the real one (the
+// kernel's coarse clock, as time() reads it, lags by up to a scheduler tick)
+// would show the old second and miss the minute's first tick.
+TEST(ClockTest, LocalNowReadsTheSecondThatHasJustBegun) {
+  for (int round = 0; round < 3; ++round) {
+    const int64_t start = platform::WallMicroseconds() / 1000000;
+    int64_t now = start;
+    while (now == start)
+      now = platform::WallMicroseconds() / 1000000;
+    const platform::DateTime local = platform::LocalNow();
+    std::tm tm{};
+    const std::time_t seconds = static_cast<std::time_t>(now);
+    localtime_r(&seconds, &tm);
+    EXPECT_EQ(local.second, tm.tm_sec) << "round " << round;
+    EXPECT_EQ(local.minute, tm.tm_min) << "round " << round;
+  }
+}
+
+TEST(ClockTest, LocalNowTellsTheZoneOffset) {
+  // The tests run with TZ pinned; the offset is what the C library reports.
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  EXPECT_EQ(platform::LocalNow().utcOffset, tm.tm_gmtoff);
+}
+
+} // namespace
