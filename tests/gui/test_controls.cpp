@@ -161,6 +161,8 @@ private slots:
   void scrollBarSetPosition_data();
   void scrollBarSetPosition();
   void scrollBarUserSteps();
+  void scrollBarShowsFocus();
+  void listBoxRowsAreSixteenHigh();
   void listBoxAddKeepsByteOrder_data();
   void listBoxAddKeepsByteOrder();
   void listBoxIndexOutOfRange();
@@ -909,6 +911,46 @@ void ControlsTest::scrollBarSetPosition() {
   QCOMPARE(changes.runs, runs);
   if (runs > 0)
     QCOMPARE(seen, position);
+}
+
+void ControlsTest::scrollBarShowsFocus() {
+  // A keyboard user sees which spin bar the arrows will move.
+  QWidget window;
+  window.resize(60, 40);
+  auto *bar = new ScrollBar(&window, 0, 23);
+  bar->setGeometry(10, 8, 15, 24);
+  auto *other = new QLineEdit(&window);
+  other->setGeometry(30, 8, 20, 24);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  QTRY_VERIFY(window.isActiveWindow());
+  other->setFocus();
+  QTRY_VERIFY(other->hasFocus());
+  const QImage unfocused = bar->grab().toImage();
+  bar->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(bar->hasFocus());
+  const QImage focused = bar->grab().toImage();
+  QVERIFY(focused != unfocused);
+}
+
+void ControlsTest::listBoxRowsAreSixteenHigh() {
+  ListBox list(nullptr);
+  list.setFont(MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 16));
+  list.resize(689, 273);
+  std::vector<Bytes> lines;
+  for (int i = 0; i < 30; ++i)
+    lines.push_back("line " + std::to_string(100 + i));
+  list.SetLines(lines);
+  list.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&list));
+  for (int row : {0, 1, 16})
+    QCOMPARE(list.visualItemRect(list.item(row)).height(), 16);
+  // Seventeen rows show: the seventeenth begins inside the list, the
+  // eighteenth does not.
+  const int visible = list.viewport()->height();
+  QVERIFY(list.visualItemRect(list.item(16)).top() < visible);
+  QVERIFY(list.visualItemRect(list.item(17)).top() >= visible);
 }
 
 void ControlsTest::scrollBarUserSteps() {

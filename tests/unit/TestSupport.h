@@ -1,7 +1,9 @@
 #pragma once
-// Small helpers shared by the unit tests: a scratch folder, whole-file
-// access, and running a piece of code in a child process (optionally as an
+// Small helpers shared by the unit tests: a local time, a scratch folder,
+// whole-file access, and running a piece of code in a child process (optionally as an
 // unprivileged user, since root may read and write everything).
+#include "platform/sys/text.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,12 @@
 #include <vector>
 
 namespace testsupport {
+
+// A local time as the clock hands it to the core; utcOffset in seconds east.
+inline platform::DateTime At(int year, int month, int day, int hour, int minute, int second = 0,
+                             int utcOffset = 0) {
+  return platform::DateTime{year, month, day, hour, minute, second, utcOffset};
+}
 
 class TempDir {
 public:

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "core/NextStart.h"
 #include "core/Scheduler.h"
 #include "platform/sys/text.h"
@@ -5,19 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace core;
+using testsupport::At;
 
 namespace {
-
-DateTime At(int year, int month, int day, int hour, int minute, int second = 0) {
-  DateTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return t;
-}
 
 TimeData Entry(const Bytes &from, const Bytes &to, const Bytes &time, int32_t week) {
   TimeData e;

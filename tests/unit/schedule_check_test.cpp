@@ -10,21 +10,11 @@ using namespace core;
 using platform::Cp932;
 using platform::DateTime;
 using platform::FileFacts;
+using testsupport::At;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
 namespace {
-
-DateTime At(int year, int month, int day, int hour, int minute, int second = 0) {
-  DateTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return t;
-}
 
 // One line as the editor writes it; the weekday word and the name are
 // given in UTF-8 and written in CP932.

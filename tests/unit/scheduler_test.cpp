@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "core/Scheduler.h"
 #include "platform/sys/error.h"
 
@@ -5,20 +6,9 @@
 #include <tuple>
 
 using namespace core;
+using testsupport::At;
 
 namespace {
-
-DateTime At(int year, int month, int day, int hour, int minute, int second = 0, int utcOffset = 0) {
-  DateTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  t.utcOffset = utcOffset;
-  return t;
-}
 
 // America/New_York's two offsets.
 constexpr int kEST = -5 * 3600, kEDT = -4 * 3600;
@@ -299,32 +289,43 @@ TEST_F(SchedulerTest, MatchingEntriesStartInTableOrder) {
   EXPECT_EQ(slots_, (std::vector<int32_t>{1, 3, 4}));
 }
 
-TEST_F(SchedulerTest, UnreadableDateDoesNotStopTheOthers) {
-  SetEntries({Entry("24/01/01", "24/12/31", "10:05", 0, "first"),
-              Entry("24/ 3/15", "24/12/31", "10:05", 0, "broken"),
-              Entry("24/01/01", "24/12/31", "10:05", 0, "third")});
-  try {
-    launched_.clear();
-    scheduler_.Tick(At(2024, 5, 1, 10, 5));
-    FAIL() << "the unreadable date raised nothing";
-  } catch (const platform::Error &e) {
-    EXPECT_EQ(std::string(e.what()), "'24 315' は整数ではありません");
+// An unreadable date ends nothing but its own entry: the others still start,
+// and then the first error of the table is raised.
+TEST_F(SchedulerTest, UnreadableDatesDoNotStopTheOthers) {
+  const struct {
+    const char *what;
+    std::vector<TimeData> entries;
+    std::string error;
+    Names started;
+  } cases[] = {
+      {"a blank in the month",
+       {Entry("24/01/01", "24/12/31", "10:05", 0, "first"),
+        Entry("24/ 3/15", "24/12/31", "10:05", 0, "broken"),
+        Entry("24/01/01", "24/12/31", "10:05", 0, "third")},
+       "'24 315' は整数ではありません",
+       {"first", "third"}},
+      {"the first of several",
+       {Entry("", "24/12/31", "10:05", 0, "empty line"),
+        Entry("24/01/01", "24/12/31", "10:05", 0, "good"),
+        Entry("xx/01/01", "24/12/31", "10:05", 0, "second bad")},
+       "'' は整数ではありません",
+       {"good"}},
+  };
+  for (const auto &c : cases) {
+    Names started;
+    Scheduler scheduler([&](int32_t, const Bytes &name) { started.push_back(name); });
+    for (size_t i = 0; i < c.entries.size(); ++i)
+      scheduler.Table.TimeList[i + 1] = c.entries[i];
+    scheduler.Table.NextIndex = static_cast<int32_t>(c.entries.size()) + 1;
+    std::string error = "nothing raised";
+    try {
+      scheduler.Tick(At(2024, 5, 1, 10, 5));
+    } catch (const platform::Error &e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_EQ(started, c.started) << c.what;
   }
-  EXPECT_EQ(launched_, (Names{"first", "third"}));
-}
-
-TEST_F(SchedulerTest, FirstOfSeveralErrorsIsRaised) {
-  SetEntries({Entry("", "24/12/31", "10:05", 0, "empty line"),
-              Entry("24/01/01", "24/12/31", "10:05", 0, "good"),
-              Entry("xx/01/01", "24/12/31", "10:05", 0, "second bad")});
-  try {
-    launched_.clear();
-    scheduler_.Tick(At(2024, 5, 1, 10, 5));
-    FAIL() << "nothing raised";
-  } catch (const platform::Error &e) {
-    EXPECT_EQ(std::string(e.what()), "'' は整数ではありません");
-  }
-  EXPECT_EQ(launched_, Names{"good"});
 }
 
 TEST_F(SchedulerTest, UnreadableToMattersOnlyWhenFromHasBegun) {

@@ -1,6 +1,7 @@
 #include "platform/sys/error.h"
 #include "platform/sys/text.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -131,20 +132,29 @@ TEST(DateTest, DayOfWeekCountsFromSunday) {
     EXPECT_EQ(DayOfWeek(c.t), c.expected) << c.t.year << "-" << c.t.month << "-" << c.t.day;
 }
 
-TEST(DateTest, LocalNowIsLocalTime) {
-  // TZ is pinned to a zone far from UTC, so UTC would be caught here.
-  const std::time_t before = std::time(nullptr);
-  const DateTime now = LocalNow();
-  const std::time_t after = std::time(nullptr);
-  bool matched = false;
-  for (std::time_t t = before; t <= after; ++t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    matched = matched || (now.year == tm.tm_year + 1900 && now.month == tm.tm_mon + 1 &&
-                          now.day == tm.tm_mday && now.hour == tm.tm_hour &&
-                          now.minute == tm.tm_min && now.second == tm.tm_sec);
+// The local fields less the zone's offset give back the system's time, in a
+// zone with summer time as well: the core tells a change of summer time from
+// a clock that is set by this offset.
+TEST(DateTest, LocalNowCarriesItsOffsetFromUtc) {
+  const std::string pinned = std::getenv("TZ") ? std::getenv("TZ") : "";
+  for (const char *zone : {"Asia/Tokyo", "America/New_York", "Europe/Berlin", "UTC"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    const std::time_t before = std::time(nullptr);
+    const DateTime now = LocalNow();
+    const std::time_t after = std::time(nullptr);
+    std::tm fields{};
+    fields.tm_year = now.year - 1900;
+    fields.tm_mon = now.month - 1;
+    fields.tm_mday = now.day;
+    fields.tm_hour = now.hour;
+    fields.tm_min = now.minute;
+    fields.tm_sec = now.second;
+    const std::time_t utc = ::timegm(&fields) - now.utcOffset;
+    EXPECT_TRUE(before <= utc && utc <= after) << zone;
   }
-  EXPECT_TRUE(matched);
+  ::setenv("TZ", pinned.c_str(), 1);
+  ::tzset();
 }
 
 TEST(Cp932Test, RoundTrip) {

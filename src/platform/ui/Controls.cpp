@@ -12,9 +12,11 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -634,15 +636,42 @@ ScrollBar::ScrollBar(QWidget *parent, int min, int max) : QScrollBar(Qt::Vertica
   connect(this, &QScrollBar::valueChanged, this, [this] { Dispatch(OnChange); });
 }
 
+void ScrollBar::paintEvent(QPaintEvent *event) {
+  QScrollBar::paintEvent(event);
+  if (!hasFocus())
+    return;
+  QPainter painter(this);
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
 void ScrollBar::SetPosition(int position) {
   setValue(std::clamp(position, minimum(), maximum()));
 }
 
 // ---- ListBox
 
+namespace {
+
+// Rows of the designed height, whatever the font's own line height: the
+// list was laid out for 16-pixel rows, seventeen of them in view.
+class RowHeight : public QStyledItemDelegate {
+public:
+  RowHeight(QObject *parent, int height) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+private:
+  int height_;
+};
+
+} // namespace
+
 ListBox::ListBox(QWidget *parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
+  setItemDelegate(new RowHeight(this, 16));
 }
 
 const Bytes &ListBox::Line(int index) const {

@@ -153,6 +153,11 @@ public:
   // Clamps to the range; OnChange runs only when the position moves.
   void SetPosition(int position);
   Handler OnChange;
+
+protected:
+  // Qt's styles draw a focused scroll bar as an unfocused one; a keyboard
+  // user must see which bar the arrow keys move.
+  void paintEvent(QPaintEvent *event) override;
 };
 
 // A sorted list of byte lines (byte order of the CP932 text), single selection.
