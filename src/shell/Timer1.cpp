@@ -56,7 +56,7 @@ void TForm_Timer1::LoadData() {
 
 void TForm_Timer1::Timer1Timer(QObject *sender) {
   (void)sender;
-  const platform::DateTime now = platform::LocalNow();
+  const platform::DateTime now = Now();
   // Both panels show the time before the check, which may raise an error.
   const Bytes text = core::TimeText(now);
   Panel_Time->SetCaption(text);
