@@ -339,6 +339,28 @@ private slots:
     QCOMPARE(editor_->Loading, 0);
   }
 
+  void fileTooLargeForTheListShowsWhyAndReadsNothing() {
+    // A definition file of 64 MiB and one byte (sparse: it takes no disk).
+    WriteAll(defPath_, Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a") + "\r\n");
+    QVERIFY(truncate(defPath_.toLocal8Bit().constData(), (off_t{64} << 20) + 1) == 0);
+    ModalHelper box([&](QWidget *w) {
+      auto *mb = qobject_cast<QMessageBox *>(w);
+      QVERIFY(mb != nullptr);
+      QCOMPARE(mb->text(),
+               QStringLiteral("ﾌｧｲﾙ %1 は大きすぎて開けません (64 MB まで).").arg(defPath_));
+      mb->close();
+    });
+    editor_ = new TForm_Timer2();
+    editor_->Clock = Form_Timer1;
+    Form_Timer2 = editor_;
+    editor_->Timer1->stop();
+    editor_->PR_FName = defPath_.toStdString();
+    editor_->show();
+    QVERIFY(box.Wait());
+    QCOMPARE(editor_->ListBox_Timer->Count(), 0);
+    QCOMPARE(editor_->Loading, 0);
+  }
+
   void closingWithUnsavedChangesAsks_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("closed");
