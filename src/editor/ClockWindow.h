@@ -1,13 +1,17 @@
 #pragma once
 // What the editor needs of the clock window, and no more: the tick that the
-// editor's own timer runs, and a reload of the schedule once the file has
-// changed. The clock implements it; the editor never includes the clock.
+// editor's own timer runs, a reload of the schedule once the file has
+// changed, and the time of day the clock goes by. The clock implements it;
+// the editor never includes the clock.
+#include "platform/sys/text.h"
+
 #include <QObject>
 
 class ClockWindow {
 public:
   virtual void Timer1Timer(QObject *sender) = 0;
   virtual void LoadData() = 0;
+  virtual platform::DateTime Now() const = 0;
 
 protected:
   ~ClockWindow() = default;

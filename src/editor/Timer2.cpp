@@ -208,7 +208,8 @@ void TForm_Timer2::FormShow() {
   ComboBox_Week->SetItemIndex(0);
   ComboBox_Week->SetText(Cp932("毎日"));
 
-  const platform::DateTime now = platform::LocalNow();
+  // The clock's time, so that the fields and the schedule agree on "now".
+  const platform::DateTime now = Clock != nullptr ? Clock->Now() : platform::LocalNow();
   // yy/mm/dd directly: the file's columns need exactly this form, whatever
   // the locale's own short date looks like.
   const Bytes today = platform::Format2(now.year % 100) + "/" + platform::Format2(now.month) + "/" +

@@ -18,8 +18,10 @@ TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog) {
   SetTitleButtons(false);
   SetFixedClientSize(190, 62);
   // Always the same corner, wherever the clock was when the program last
-  // ended: the clock is meant to sit in one known place.
+  // ended: the clock is meant to sit in one known place. On a screen too
+  // small for that place it is moved just far enough to be seen and clicked.
   move(0, 650);
+  SetKeepOnScreen(true);
   setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
 
   Panel_Time = new Panel(this, Panel::Bevel::None);
@@ -56,7 +58,7 @@ void TForm_Timer1::LoadData() {
 
 void TForm_Timer1::Timer1Timer(QObject *sender) {
   (void)sender;
-  const platform::DateTime now = platform::LocalNow();
+  const platform::DateTime now = Now();
   // Both panels show the time before the check, which may raise an error.
   const Bytes text = core::TimeText(now);
   Panel_Time->SetCaption(text);

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 // The definition file's full name, formed once when the clock window is made.
 extern platform::Bytes DefFile;
 
@@ -26,6 +28,11 @@ public:
   void Timer1Timer(QObject *sender) override;
   void Panel_TimeDblClick();
   void LoadData() override;
+  platform::DateTime Now() const override { return ReadClock(); }
+
+  // Where the clock, and every editor it makes, reads the time: the system's
+  // clock, or a test's.
+  std::function<platform::DateTime()> ReadClock = platform::LocalNow;
 
 protected:
   void FormShow() override;

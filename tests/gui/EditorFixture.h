@@ -36,8 +36,12 @@ inline void WriteAll(const QString &path, const Bytes &bytes) {
   f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
+// The time the editor tests hand the clock: a Wednesday morning, so that no
+// test depends on the hour or the day it runs at.
+inline const platform::DateTime kEditorNow{2026, 12, 16, 10, 4, 30, 9 * 3600};
+
 inline Bytes Today() {
-  const platform::DateTime now = platform::LocalNow();
+  const platform::DateTime &now = kEditorNow;
   return platform::Format2(now.year % 100) + "/" + platform::Format2(now.month) + "/" +
          platform::Format2(now.day);
 }

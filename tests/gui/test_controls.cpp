@@ -179,6 +179,9 @@ private slots:
   void formCloseRules_data();
   void formCloseRules();
   void formCentresOnFirstShowOnly();
+  void placeInsideMovesTheLeastDistance_data();
+  void placeInsideMovesTheLeastDistance();
+  void formKeptOnScreenWhereItDoesNotFit();
   void showModalReturnsWhenClosedAndSurvivesRelease();
   void showModalEndsWhenItsFormIsDeleted();
   void ownedModalFormAndOwnerMinimizeTogether();
@@ -1212,6 +1215,43 @@ void ControlsTest::formCloseRules() {
     QVERIFY(form.close());
     QCOMPARE(form.closes, 2);
   }
+}
+
+void ControlsTest::placeInsideMovesTheLeastDistance_data() {
+  QTest::addColumn<QRect>("frame");
+  QTest::addColumn<QRect>("area");
+  QTest::addColumn<QPoint>("expected");
+  const QRect big(0, 0, 1280, 1024), small(0, 0, 800, 600);
+  QTest::newRow("fits: stays") << QRect(0, 650, 190, 62) << big << QPoint(0, 650);
+  QTest::newRow("fits exactly at the bottom") << QRect(0, 962, 190, 62) << big << QPoint(0, 962);
+  QTest::newRow("below a small screen") << QRect(0, 650, 190, 62) << small << QPoint(0, 538);
+  QTest::newRow("framed, below a small screen")
+      << QRect(0, 650, 196, 88) << small << QPoint(0, 512);
+  QTest::newRow("past the right edge") << QRect(700, 10, 190, 62) << small << QPoint(610, 10);
+  QTest::newRow("above and left of a panel's area")
+      << QRect(0, 0, 190, 62) << QRect(40, 30, 760, 570) << QPoint(40, 30);
+  QTest::newRow("larger than the area: its corner inside")
+      << QRect(0, 650, 900, 700) << small << QPoint(0, 0);
+}
+
+void ControlsTest::placeInsideMovesTheLeastDistance() {
+  QFETCH(QRect, frame);
+  QFETCH(QRect, area);
+  QFETCH(QPoint, expected);
+  QCOMPARE(PlaceInside(frame, area), expected);
+}
+
+void ControlsTest::formKeptOnScreenWhereItDoesNotFit() {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ProbeForm form;
+  form.SetFixedClientSize(190, 62);
+  form.move(0, area.bottom() + 50); // wholly below the screen
+  form.SetKeepOnScreen(true);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(area.contains(form.frameGeometry()));
+  QCOMPARE(form.frameGeometry().bottom(), area.bottom());
+  QCOMPARE(form.x(), 0);
 }
 
 void ControlsTest::formCentresOnFirstShowOnly() {

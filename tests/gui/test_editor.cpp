@@ -76,10 +76,10 @@ private slots:
     QCOMPARE(list->ItemIndex(), -1);
     QCOMPARE(editor_->MaskEdit_From->Text(), Today());
     QCOMPARE(editor_->MaskEdit_To->Text(), Today());
-    const platform::DateTime now = platform::LocalNow();
-    QCOMPARE(editor_->Edit_hh->Text(), platform::Format2(now.hour));
-    QCOMPARE(editor_->ScrollBar_hh->Position(), 23 - now.hour);
-    QCOMPARE(editor_->ScrollBar_mm->Position(), 59 - std::stoi(editor_->Edit_mm->Text()));
+    QCOMPARE(editor_->Edit_hh->Text(), Bytes("10"));
+    QCOMPARE(editor_->Edit_mm->Text(), Bytes("04"));
+    QCOMPARE(editor_->ScrollBar_hh->Position(), 23 - 10);
+    QCOMPARE(editor_->ScrollBar_mm->Position(), 59 - 4);
     QCOMPARE(editor_->ComboBox_Week->ItemIndex(), 0);
     QCOMPARE(editor_->ComboBox_Week->Text(), Cp932("毎日"));
     QCOMPARE(editor_->Edit_Fname->Text(), Bytes());
@@ -186,11 +186,9 @@ private slots:
     const Bytes odd = Line("26/01/01", "26/12/31", "99:05", "毎日", "/bin/a");
     Open(odd + "\r\n");
     ClickRow(0);
-    // The bar stood at the current hour; 99 moves it to its top, shown as 23.
-    if (platform::LocalNow().hour != 23) {
-      QCOMPARE(editor_->Edit_hh->Text(), Bytes("23"));
-      QCOMPARE(editor_->ScrollBar_hh->Position(), 0);
-    }
+    // The bar stood at the clock's hour (10); 99 moves it to its top, shown as 23.
+    QCOMPARE(editor_->Edit_hh->Text(), Bytes("23"));
+    QCOMPARE(editor_->ScrollBar_hh->Position(), 0);
     // The line itself keeps its bytes until a field change recomposes it.
     QCOMPARE(editor_->ListBox_Timer->Line(0), odd);
   }
@@ -341,6 +339,28 @@ private slots:
     QCOMPARE(editor_->Loading, 0);
   }
 
+  void fileTooLargeForTheListShowsWhyAndReadsNothing() {
+    // A definition file of 64 MiB and one byte (sparse: it takes no disk).
+    WriteAll(defPath_, Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a") + "\r\n");
+    QVERIFY(truncate(defPath_.toLocal8Bit().constData(), (off_t{64} << 20) + 1) == 0);
+    ModalHelper box([&](QWidget *w) {
+      auto *mb = qobject_cast<QMessageBox *>(w);
+      QVERIFY(mb != nullptr);
+      QCOMPARE(mb->text(),
+               QStringLiteral("ﾌｧｲﾙ %1 は大きすぎて開けません (64 MB まで).").arg(defPath_));
+      mb->close();
+    });
+    editor_ = new TForm_Timer2();
+    editor_->Clock = Form_Timer1;
+    Form_Timer2 = editor_;
+    editor_->Timer1->stop();
+    editor_->PR_FName = defPath_.toStdString();
+    editor_->show();
+    QVERIFY(box.Wait());
+    QCOMPARE(editor_->ListBox_Timer->Count(), 0);
+    QCOMPARE(editor_->Loading, 0);
+  }
+
   void closingWithUnsavedChangesAsks_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("closed");
@@ -470,6 +490,7 @@ int main(int argc, char **argv) {
   platform::ui::Application app(argc, argv);
   app.CreateForm(Form_Timer1);
   Form_Timer1->Timer1->stop(); // see EditorTest::Open
+  Form_Timer1->ReadClock = [] { return kEditorNow; };
   EditorTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -259,9 +259,21 @@ TEST(TextFileReaderTest, TooManyOpenFiles) {
     // Allow no more descriptors than are open now, whichever those are.
     const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     ::close(lowestFree);
-    const rlimit few{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    const rlimit few{static_cast<rlim_t>(lowestFree), old.rlim_max};
     ::setrlimit(RLIMIT_NOFILE, &few);
-    return ErrorOf([&] { ReadWithLoaderReader(dir / "SetKolvo.def"); });
+    // The limit is lifted again before the error is looked at: the
+    // sanitizers' run-time needs a descriptor of its own to check an object's
+    // type (it probes memory through a pipe) and would report a false fault.
+    return ErrorOf([&] {
+      try {
+        ReadWithLoaderReader(dir / "SetKolvo.def");
+      } catch (...) {
+        ::setrlimit(RLIMIT_NOFILE, &old);
+        throw;
+      }
+    });
   });
   EXPECT_EQ(result, "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます");
 }

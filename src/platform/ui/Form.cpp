@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -151,6 +152,29 @@ void Form::Release() {
     deleteLater();
 }
 
+QPoint PlaceInside(const QRect &frame, const QRect &area) {
+  QPoint place = frame.topLeft();
+  if (frame.right() > area.right())
+    place.rx() -= frame.right() - area.right();
+  if (frame.bottom() > area.bottom())
+    place.ry() -= frame.bottom() - area.bottom();
+  place.rx() = std::max(place.x(), area.left());
+  place.ry() = std::max(place.y(), area.top());
+  return place;
+}
+
+void Form::MoveOntoScreen() {
+  const QRect frame = frameGeometry();
+  const QScreen *screen = QGuiApplication::screenAt(frame.center());
+  if (screen == nullptr)
+    screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return;
+  const QPoint place = PlaceInside(frame, screen->availableGeometry());
+  if (place != frame.topLeft())
+    move(place);
+}
+
 void Form::showEvent(QShowEvent *event) {
   // Spontaneous show events come from the window system (restoring from the
   // taskbar); only the program's show is a hidden -> shown change.
@@ -162,6 +186,12 @@ void Form::showEvent(QShowEvent *event) {
         move(area.x() + std::max(0, (area.width() - width()) / 2),
              area.y() + std::max(0, (area.height() - height()) / 2));
       }
+    }
+    if (keepOnScreen_) {
+      MoveOntoScreen();
+      // The window manager's frame is known only once the window is mapped;
+      // with it the window may again reach past the screen's edge.
+      QTimer::singleShot(100, this, [this] { MoveOntoScreen(); });
     }
     Dispatch([this] { FormShow(); });
   }

@@ -7,6 +7,11 @@ namespace platform::ui {
 
 class ModalShow;
 
+// Where a window whose outer frame is `frame` goes so that it lies wholly
+// inside `area`, moved the least distance: its own place when it fits. A
+// window larger than the area keeps its top-left corner inside it.
+QPoint PlaceInside(const QRect &frame, const QRect &area);
+
 class Form : public QWidget {
   Q_OBJECT
 public:
@@ -19,6 +24,9 @@ public:
   void SetTitleButtons(bool maximize);
   // Centre on the screen the first time the form is shown.
   void SetCentreOnFirstShow(bool centre) { centre_ = centre; }
+  // Keep the place the form was moved to whenever the whole window fits on
+  // its screen; where it does not, move it the least distance that does.
+  void SetKeepOnScreen(bool keep) { keepOnScreen_ = keep; }
 
   // Makes the form a dialog of owner: it stays above it, and while it is
   // shown modally, minimizing or restoring either takes the other along.
@@ -48,7 +56,10 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 
 private:
+  void MoveOntoScreen();
+
   bool centre_ = false;
+  bool keepOnScreen_ = false;
   bool centred_ = false;
   ModalShow *modal_ = nullptr; // set while ShowModal runs
   bool releaseAfterModal_ = false;
