@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
@@ -12,11 +13,19 @@ namespace {
 
 // Qt's X11 platform aborts the process when it cannot connect; a trial
 // connection of our own finds that out first, at the cost of one connect.
+// A busy server can refuse one connection now and take the next: a few
+// tries a tenth of a second apart keep that from costing the window.
 bool XServerReachable(const QByteArray &display) {
-  xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
-  const bool reachable = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return reachable;
+  for (int attempt = 0;; ++attempt) {
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (reachable)
+      return true;
+    if (attempt == 2)
+      return false;
+    ::usleep(100 * 1000);
+  }
 }
 
 } // namespace
