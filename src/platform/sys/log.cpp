@@ -1,6 +1,7 @@
 #include "platform/sys/log.h"
 
-#include <cerrno>
+#include "platform/sys/fileutil.h"
+
 #include <cstdio>
 #include <syslog.h>
 #include <unistd.h>
@@ -14,15 +15,8 @@ void WriteStartLog(const DateTime &at, const std::string &message, bool failure)
   // One write for the whole line, so that lines of other processes sharing
   // the same standard error never cut into it.
   const std::string line = stamp + message + "\n";
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break; // a closed standard error must not stop the clock
-    done += static_cast<size_t>(n);
-  }
+  // A closed standard error must not stop the clock: its failure is let be.
+  (void)detail::WriteAll(STDERR_FILENO, line.data(), line.size());
 
   // The system log keeps its own time stamp.
   static const bool opened = [] {

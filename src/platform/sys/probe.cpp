@@ -1,5 +1,7 @@
 #include "platform/sys/probe.h"
 
+#include "platform/sys/fileutil.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,9 +30,7 @@ FileFacts LookAtFile(const std::string &name) {
   size_t got = 0;
   bool failed = false;
   while (got < sizeof buf) {
-    const ssize_t n = ::read(fd, buf + got, sizeof buf - got);
-    if (n < 0 && errno == EINTR)
-      continue;
+    const ssize_t n = detail::ReadSome(fd, buf + got, sizeof buf - got);
     failed = n < 0;
     if (n <= 0)
       break;
