@@ -55,7 +55,11 @@ struct ChildArgs {
 
 // Runs in the new process on a stack of its own while the scheduler's thread
 // waits (CLONE_VFORK): only system calls, no C library state touched.
-int ExecChild(void *arg) {
+// Not instrumented by AddressSanitizer: its frame lies on a stack that the
+// sanitizer does not know, and since it never returns, the poison it would
+// mark around its locals in the shared shadow memory would stay there and be
+// reported against whatever the scheduler's thread puts there next.
+__attribute__((no_sanitize("address"))) int ExecChild(void *arg) {
   ChildArgs &args = *static_cast<ChildArgs *>(arg);
   // Every disposition back to its default, the C library's own included;
   // all signals are still blocked, so no handler of the scheduler ever runs
