@@ -52,7 +52,7 @@ TForm_Timer2::TForm_Timer2() {
   setWindowTitle(QStringLiteral("実行詳細設定"));
   SetTitleButtons(false);
   SetCentreOnFirstShow(true);
-  setFont(MakeFont(kGothicP, 12));
+  SetControlFont(this, MakeFont(kGothicP, 12));
 
   MainMenu1 = new QMenuBar(this);
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -65,17 +65,15 @@ TForm_Timer2::TForm_Timer2() {
       K1, &QAction::triggered, this, [this] { Dispatch([this] { K1Click(); }); },
       Qt::QueuedConnection);
 
-  const int menuHeight = MainMenu1->sizeHint().height();
-  MainMenu1->setGeometry(0, 0, 723, menuHeight);
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("client"));
-  client_->setGeometry(0, menuHeight, 723, 474);
-  SetFixedClientSize(723, 474 + menuHeight);
+  SetMainMenu(MainMenu1, client_);
+  SetFixedClientSize(723, 474);
   QWidget *c = client_;
 
   Panel_Time = new Panel(c, Panel::Bevel::RaisedLowered);
   Place(Panel_Time, "Panel_Time", 19, 42, 191, 60);
-  Panel_Time->setFont(MakeFont(kMinchoP, 48));
+  SetControlFont(Panel_Time, MakeFont(kMinchoP, 48));
   QPalette black = Panel_Time->palette();
   black.setColor(QPalette::WindowText, Qt::black);
   black.setColor(QPalette::Text, Qt::black);
@@ -97,7 +95,7 @@ TForm_Timer2::TForm_Timer2() {
   Place(ComboBox_Week, "ComboBox_Week", 605, 76, 68, 24);
   ComboBox_Week->SetItems(BoxWords());
   ComboBox_Week->setMaxVisibleItems(8);
-  ComboBox_Week->setFont(MakeFont(kGothicP, 16));
+  SetControlFont(ComboBox_Week, MakeFont(kGothicP, 16));
   ComboBox_Week->setPalette(black);
 
   Label3 = MakeLabel(c, "Label3", QStringLiteral("期間指定"), 244, 56);
@@ -125,7 +123,7 @@ TForm_Timer2::TForm_Timer2() {
   Place(ScrollBar_mm, "ScrollBar_mm", 556, 76, 15, 24);
   for (Edit *field :
        {static_cast<Edit *>(MaskEdit_From), static_cast<Edit *>(MaskEdit_To), Edit_hh, Edit_mm}) {
-    field->setFont(MakeFont(kGothicP, 16));
+    SetControlFont(field, MakeFont(kGothicP, 16));
     field->setPalette(black);
   }
   // The time fields only show what their bars set.
@@ -141,7 +139,7 @@ TForm_Timer2::TForm_Timer2() {
   Edit_Fname = new Edit(c);
   Place(Edit_Fname, "Edit_Fname", 18, 128, 615, 24);
   Edit_Fname->SetMaxChars(255);
-  Edit_Fname->setFont(MakeFont(kMinchoP, 16));
+  SetControlFont(Edit_Fname, MakeFont(kMinchoP, 16));
   Edit_Fname->setPalette(black);
 
   Label8 = MakeLabel(c, "Label8", QStringLiteral("(From)"), 18, 160);
@@ -155,7 +153,7 @@ TForm_Timer2::TForm_Timer2() {
 
   ListBox_Timer = new ListBox(c);
   Place(ListBox_Timer, "ListBox_Timer", 16, 192, 689, 273);
-  ListBox_Timer->setFont(MakeFont(kMinchoP, 16));
+  SetControlFont(ListBox_Timer, MakeFont(kMinchoP, 16));
   ListBox_Timer->setPalette(black);
 
   BitBtn_Save = new Button(c, QStringLiteral("保存"));

@@ -22,11 +22,11 @@ TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog) {
   // small for that place it is moved just far enough to be seen and clicked.
   move(0, 650);
   SetKeepOnScreen(true);
-  setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+  SetControlFont(this, MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
 
   Panel_Time = new Panel(this, Panel::Bevel::None);
   Place(Panel_Time, "Panel_Time", 0, 0, 190, 60);
-  Panel_Time->setFont(MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 48));
+  SetControlFont(Panel_Time, MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 48));
   Panel_Time->setAutoFillBackground(true);
   QPalette pal = Panel_Time->palette();
   pal.setColor(QPalette::Window, pal.color(QPalette::Button));

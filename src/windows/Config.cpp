@@ -11,14 +11,14 @@ TForm1::TForm1() {
   SetTitleButtons(true);
   move(218, 322);
   resize(435, 300);
-  setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+  SetControlFont(this, MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
 
   const QFont mincho = MakeFont(QStringLiteral("ＭＳ 明朝"), 13);
   CheckBox1 = new QCheckBox(QStringLiteral("常に手前に表示"), this);
   Place(CheckBox1, "CheckBox1", 16, 16, 121, 25);
-  CheckBox1->setFont(mincho);
+  SetControlFont(CheckBox1, mincho);
   CheckBox2 = new QCheckBox(QStringLiteral("時計表示位置を保存する"), this);
   Place(CheckBox2, "CheckBox2", 16, 48, 169, 17);
-  CheckBox2->setFont(mincho);
+  SetControlFont(CheckBox2, mincho);
   setTabOrder(CheckBox1, CheckBox2);
 }

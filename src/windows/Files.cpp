@@ -9,6 +9,6 @@ TForm_Files::TForm_Files() {
   SetTitleButtons(true);
   move(385, 188);
   resize(435, 300);
-  setFont(platform::ui::MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+  SetControlFont(this, platform::ui::MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
   OpenDialog1.DefaultExt = QStringLiteral("bat");
 }

@@ -12,7 +12,7 @@ TForm_Help::TForm_Help() {
   SetTitleButtons(true);
   SetFixedClientSize(306, 135);
   SetCentreOnFirstShow(true);
-  setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+  SetControlFont(this, MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
 
   Image1 = new QLabel(this);
   Place(Image1, "Image1", 8, 8, 32, 32);
@@ -30,7 +30,7 @@ TForm_Help::TForm_Help() {
 
   BitBtn_OK = new Button(this, QStringLiteral("OK"));
   Place(BitBtn_OK, "BitBtn_OK", 224, 32, 75, 25);
-  BitBtn_OK->setFont(MakeFont(QStringLiteral("ＭＳ ゴシック"), 15));
+  SetControlFont(BitBtn_OK, MakeFont(QStringLiteral("ＭＳ ゴシック"), 15));
   BitBtn_OK->OnClick = [this] { BitBtn_OKClick(); };
   // The only control that takes the focus, so Enter always reaches it.
   setFocusProxy(BitBtn_OK);

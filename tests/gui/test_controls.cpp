@@ -17,6 +17,8 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
@@ -148,6 +150,7 @@ private slots:
   void panelShowsBytesDecodedWithBevel_data();
   void panelShowsBytesDecodedWithBevel();
   void panelDoubleClickAndButtonClickRunHandlers();
+  void panelFitsACaptionSetBeforeItIsShown();
   void editProgramChangesRunHandlerOnlyWhenChanged();
   void editTypingEncodesAndRunsHandler();
   void editRefusesTextCp932CannotHold_data();
@@ -162,6 +165,8 @@ private slots:
   void comboBoxTypedTextSelectsOnlyAnEqualItem();
   void comboBoxUserPicksAndProgramSets();
   void comboBoxRefusesTextCp932CannotHold();
+  void comboBoxSetBeforeItIsShown_data();
+  void comboBoxSetBeforeItIsShown();
   void scrollBarSetPosition_data();
   void scrollBarSetPosition();
   void scrollBarUserSteps();
@@ -179,6 +184,7 @@ private slots:
   void formCloseRules_data();
   void formCloseRules();
   void formCentresOnFirstShowOnly();
+  void formGivesFontsAndPlacesItsMenuWhenFirstShown();
   void placeInsideMovesTheLeastDistance_data();
   void placeInsideMovesTheLeastDistance();
   void formKeptOnScreenWhereItDoesNotFit();
@@ -472,6 +478,34 @@ void ControlsTest::panelShowsBytesDecodedWithBevel() {
   panel.SetCaption("<b>10:04</b>");
   QCOMPARE(panel.textFormat(), Qt::PlainText);
   QCOMPARE(panel.text(), QStringLiteral("<b>10:04</b>"));
+}
+
+void ControlsTest::panelFitsACaptionSetBeforeItIsShown() {
+  // Two panels too narrow for the time in their font: one given it while
+  // hidden, one while shown. Both draw it equally narrowed.
+  const QFont font = MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 48);
+  QWidget early, late;
+  Panel *panels[2];
+  for (QWidget *window : {&early, &late}) {
+    window->resize(200, 80);
+    Panel *panel = new Panel(window, Panel::Bevel::None);
+    Place(panel, "Panel_Time", 0, 0, 120, 60);
+    panel->setFont(font);
+    panels[window == &late] = panel;
+  }
+  panels[0]->SetCaption("23:59:58");
+  QCOMPARE(panels[0]->font().stretch(), int(QFont::AnyStretch)); // nothing measured yet
+  early.show();
+  late.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&early));
+  QVERIFY(QTest::qWaitForWindowExposed(&late));
+  panels[1]->SetCaption("23:59:58");
+  QVERIFY(panels[1]->font().stretch() > 0 && panels[1]->font().stretch() < 100);
+  QCOMPARE(panels[0]->font().stretch(), panels[1]->font().stretch());
+  QCOMPARE(panels[0]->text(), QStringLiteral("23:59:58"));
+  // Shown, it fits every new caption at once.
+  panels[0]->SetCaption("1");
+  QCOMPARE(panels[0]->font().stretch(), int(QFont::AnyStretch));
 }
 
 void ControlsTest::panelDoubleClickAndButtonClickRunHandlers() {
@@ -868,6 +902,56 @@ void ControlsTest::comboBoxUserPicksAndProgramSets() {
   } catch (const platform::Error &e) {
     QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています"));
   }
+}
+
+void ControlsTest::comboBoxSetBeforeItIsShown_data() {
+  QTest::addColumn<int>("item");     // SetItemIndex after SetItems; -2: none
+  QTest::addColumn<QString>("text"); // SetText after that; empty: none
+  QTest::newRow("items only") << -2 << QString();
+  QTest::newRow("item chosen") << 3 << QString();
+  QTest::newRow("item chosen, other text") << 5 << QStringLiteral("火");
+  QTest::newRow("no item, text") << -1 << QStringLiteral("日曜");
+}
+
+void ControlsTest::comboBoxSetBeforeItIsShown() {
+  // A box set up while hidden shows what one set up while shown does. Qt
+  // would select the first item of its own as the items come in.
+  QFETCH(int, item);
+  QFETCH(QString, text);
+  const auto setUp = [&](ComboBox &box) {
+    box.SetItems(Words());
+    if (item != -2)
+      box.SetItemIndex(item);
+    if (!text.isEmpty())
+      box.SetText(Cp932(text.toStdString()));
+  };
+  // One box at a time: a box that loses the focus takes a typed item's
+  // text as the item, whenever it was set.
+  const auto seen = [](ComboBox &box) {
+    QStringList state{QString::number(box.count()), QString::number(box.currentIndex()),
+                      box.lineEdit()->text(), QString::number(box.ItemIndex()),
+                      QString::fromStdString(platform::Cp932ToUtf8(box.Text()))};
+    for (int i = 0; i < box.count(); ++i)
+      state << box.itemText(i);
+    return state;
+  };
+  QStringList early, late;
+  {
+    ComboBox box(nullptr);
+    setUp(box);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    early = seen(box);
+  }
+  {
+    ComboBox box(nullptr);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    setUp(box);
+    late = seen(box);
+  }
+  QCOMPARE(early, late);
+  QCOMPARE(early.first(), QStringLiteral("8"));
 }
 
 void ControlsTest::comboBoxRefusesTextCp932CannotHold() {
@@ -1268,6 +1352,38 @@ void ControlsTest::formCentresOnFirstShowOnly() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.pos(), QPoint(10, 20));
+}
+
+void ControlsTest::formGivesFontsAndPlacesItsMenuWhenFirstShown() {
+  const QFont gothic = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
+  const QFont mincho = MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 16);
+  ProbeForm form;
+  auto *menu = new QMenuBar(&form);
+  menu->addMenu(QStringLiteral("Help"));
+  auto *client = new QWidget(&form);
+  auto *edit = new Edit(client);
+  auto *label = new QLabel(QStringLiteral("期間指定"), client);
+  form.SetControlFont(&form, gothic);
+  form.SetControlFont(edit, mincho);
+  form.SetMainMenu(menu, client);
+  form.SetFixedClientSize(300, 200);
+  // A form never shown has loaded none of its fonts.
+  QVERIFY(form.font() != gothic && edit->font() != mincho);
+
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.font(), gothic);
+  QCOMPARE(label->font(), gothic);
+  QCOMPARE(edit->font(), mincho);
+  const int menuHeight = menu->sizeHint().height();
+  QVERIFY(menuHeight > 0);
+  QCOMPARE(menu->geometry(), QRect(0, 0, 300, menuHeight));
+  QCOMPARE(client->geometry(), QRect(0, menuHeight, 300, 200));
+  QCOMPARE(form.size(), QSize(300, 200 + menuHeight));
+  QCOMPARE(label->size(), label->sizeHint());
+  // From then on a font is given at once.
+  form.SetControlFont(label, mincho);
+  QCOMPARE(label->font(), mincho);
 }
 
 void ControlsTest::showModalReturnsWhenClosedAndSurvivesRelease() {

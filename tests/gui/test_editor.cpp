@@ -86,9 +86,10 @@ private slots:
     QCOMPARE(editor_->Loading, 0);
   }
 
-  // What the user sees of an opened editor: the window's size and every
-  // control at its place, each label as large as its text. Whatever is
-  // worked out only when the window is first shown must come out as here.
+  // What the user sees of an opened editor: the window's size, every
+  // control at its place and in its font, each label as large as its text.
+  // What is worked out only when the window is first shown must come out as
+  // here.
   void openedEditorHasItsLayout() {
     Open(Bytes());
     const std::pair<const char *, QRect> layout[] = {
@@ -115,6 +116,20 @@ private slots:
       const auto *w = editor_->findChild<QWidget *>(QString::fromLatin1(name));
       QVERIFY2(w != nullptr, name);
       QCOMPARE(QRect(w->mapTo(editor_, QPoint(0, 0)), w->size()), rect);
+    }
+    const QString gothic = QStringLiteral("ＭＳ Ｐゴシック"),
+                  mincho = QStringLiteral("ＭＳ Ｐ明朝");
+    const std::tuple<const char *, QString, int> fonts[] = {
+        {"MainMenu1", gothic, 12},   {"Label7", gothic, 12},        {"Panel_Disp1", gothic, 12},
+        {"Panel_Time", mincho, 48},  {"ComboBox_Week", gothic, 16}, {"MaskEdit_From", gothic, 16},
+        {"MaskEdit_To", gothic, 16}, {"Edit_hh", gothic, 16},       {"Edit_mm", gothic, 16},
+        {"Edit_Fname", mincho, 16},  {"ListBox_Timer", mincho, 16},
+    };
+    for (const auto &[name, family, size] : fonts) {
+      const auto *w = editor_->findChild<QWidget *>(QString::fromLatin1(name));
+      QVERIFY2(w != nullptr, name);
+      QCOMPARE(w->font().family(), family);
+      QCOMPARE(w->font().pixelSize(), size);
     }
   }
 

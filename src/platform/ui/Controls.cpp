@@ -314,17 +314,30 @@ void Panel::SetCaption(const Bytes &caption) {
   if (caption == caption_)
     return;
   caption_ = caption;
-  const QString shown = Decoded(caption);
+  if (shown_)
+    FitCaption();
+  setText(Decoded(caption));
+}
+
+void Panel::FitCaption() {
   // A caption a little wider than the panel is drawn narrower rather than
   // cut off at both ends; its height stays as designed.
   QFont narrowed = font();
   narrowed.setStretch(QFont::AnyStretch);
   const int room = contentsRect().width() - 2;
-  const int needed = QFontMetrics(narrowed).horizontalAdvance(shown);
+  const int needed = QFontMetrics(narrowed).horizontalAdvance(Decoded(caption_));
   if (room > 0 && needed > room)
     narrowed.setStretch(std::max(50, 100 * room / needed));
   setFont(narrowed);
-  setText(shown);
+}
+
+bool Panel::event(QEvent *event) {
+  // Shown with the font its form gave it by then, before it is drawn.
+  if (event->type() == QEvent::Show && !shown_) {
+    shown_ = true;
+    FitCaption();
+  }
+  return QLabel::event(event);
 }
 
 void Panel::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -690,21 +703,42 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent) {
 }
 
 void ComboBox::SetItems(const std::vector<Bytes> &items) {
-  const QSignalBlocker blocker(this);
   items_ = items;
+  index_ = -1;
+  if (shown_)
+    ShowItems();
+}
+
+void ComboBox::ShowItems() {
+  // Qt selects an item of its own while items are added: the selection and
+  // the text are set again after them.
+  const QSignalBlocker blocker(this);
   clear();
   for (const Bytes &item : items_)
     addItem(Decoded(item));
-  index_ = -1;
-  setCurrentIndex(-1);
+  setCurrentIndex(index_);
   lineEdit()->setText(Decoded(text_));
 }
 
+bool ComboBox::event(QEvent *event) {
+  if (event->type() == QEvent::Show && !shown_) {
+    shown_ = true;
+    ShowItems();
+  }
+  return QComboBox::event(event);
+}
+
 void ComboBox::SetItemIndex(int index) {
-  const QSignalBlocker blocker(this);
   index_ = index >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
-  setCurrentIndex(index_);
   text_ = index_ >= 0 ? items_[static_cast<size_t>(index_)] : Bytes();
+  if (!shown_)
+    return;
+  const QSignalBlocker blocker(this);
+  setCurrentIndex(index_);
+  ShowText();
+}
+
+void ComboBox::ShowText() {
   const QString shown = Decoded(text_);
   if (lineEdit()->text() != shown)
     lineEdit()->setText(shown);
@@ -718,9 +752,8 @@ Bytes ComboBox::ItemText(int index) const {
 
 void ComboBox::SetText(const Bytes &text) {
   text_ = text;
-  const QString shown = Decoded(text_);
-  if (lineEdit()->text() != shown)
-    lineEdit()->setText(shown);
+  if (shown_)
+    ShowText();
 }
 
 // ---- ScrollBar

@@ -42,15 +42,21 @@ class Panel : public QLabel {
 public:
   enum class Bevel { None, Raised, RaisedLowered };
   Panel(QWidget *parent, Bevel bevel);
+  // A caption a little wider than the panel is drawn narrower. How much is
+  // worked out from when the panel is first shown: a panel of a form that
+  // is never shown measures no text.
   void SetCaption(const Bytes &caption);
   Bytes Caption() const { return caption_; }
   Handler OnDblClick;
 
 protected:
+  bool event(QEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+  void FitCaption();
   Bytes caption_;
+  bool shown_ = false; // the caption is fitted from then on
 };
 
 class Button : public QPushButton {
@@ -126,6 +132,10 @@ Bytes FitDateMask(const Bytes &text);
 // An editable drop-down box of fixed items. The selected item and the text
 // field are separate, as in the form library; text typed that equals an item
 // selects that item, other text leaves the selection as it was.
+//
+// Until the box is first shown it only keeps its items, selection and text,
+// and hands them to Qt then: a box of a form that is never shown lays out
+// no text.
 class ComboBox : public QComboBox {
   Q_OBJECT
 public:
@@ -138,10 +148,16 @@ public:
   void SetText(const Bytes &text); // no handler
   Handler OnChange;                // user chose an item or typed
 
+protected:
+  bool event(QEvent *event) override;
+
 private:
+  void ShowItems();
+  void ShowText();
   std::vector<Bytes> items_;
   Bytes text_;
   int index_ = -1;
+  bool shown_ = false; // Qt's items, selection and text are kept in step from then on
 };
 
 // A vertical scroll bar used as a spin control.

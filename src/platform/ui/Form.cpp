@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
@@ -109,7 +110,53 @@ void Form::SetOwner(QWidget *owner) {
 }
 
 void Form::SetFixedClientSize(int w, int h) {
-  setFixedSize(w, h);
+  clientSize_ = QSize(w, h);
+  PlaceMenuAndClient();
+}
+
+void Form::SetMainMenu(QMenuBar *menu, QWidget *client) {
+  menu_ = menu;
+  client_ = client;
+  PlaceMenuAndClient();
+}
+
+void Form::PlaceMenuAndClient() {
+  // Measuring the menu loads its font: a form not yet shown leaves that
+  // until it is.
+  const int menuHeight = menu_.isNull() || !dressed_ ? 0 : menu_->sizeHint().height();
+  if (!menu_.isNull())
+    menu_->setGeometry(0, 0, clientSize_.width(), menuHeight);
+  if (!client_.isNull())
+    client_->setGeometry(0, menuHeight, clientSize_.width(), clientSize_.height());
+  if (clientSize_.isValid())
+    setFixedSize(clientSize_.width(), clientSize_.height() + menuHeight);
+}
+
+void Form::SetControlFont(QWidget *control, const QFont &font) {
+  if (dressed_)
+    control->setFont(font);
+  else if (control == this)
+    formFont_ = font;
+  else
+    controlFonts_.emplace_back(control, font);
+}
+
+void Form::setVisible(bool visible) {
+  if (visible && !dressed_) {
+    // Before any widget of the form is shown, sized or drawn. The form's
+    // own font goes last, so that a control with a font of its own lays
+    // out its text only once.
+    dressed_ = true;
+    for (const auto &[control, font] : controlFonts_)
+      if (!control.isNull())
+        control->setFont(font);
+    controlFonts_.clear();
+    if (formFont_)
+      setFont(*formFont_);
+    formFont_.reset();
+    PlaceMenuAndClient();
+  }
+  QWidget::setVisible(visible);
 }
 
 void Form::SetTitleButtons(bool maximize) {

@@ -1,7 +1,15 @@
 #pragma once
 // Base of every window: fixed client size, show/close events routed through
 // the dispatch, modal show and release.
+#include <QFont>
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QMenuBar;
 
 namespace platform::ui {
 
@@ -18,8 +26,21 @@ public:
   explicit Form(QWidget *parent = nullptr);
   ~Form() override;
 
-  // Client area of exactly w x h pixels that the user cannot resize.
+  // Client area of exactly w x h pixels that the user cannot resize; below
+  // the main menu when the form has one.
   void SetFixedClientSize(int w, int h);
+  // Puts menu along the top of the form and client, the widget that holds
+  // the controls, below it. The menu is as high as its font needs, which is
+  // measured just before the form is first shown: the places are settled
+  // then.
+  void SetMainMenu(QMenuBar *menu, QWidget *client);
+  // Gives control (the form itself or one of its widgets) its font. Until
+  // the form is first shown the font is only noted, and given just before:
+  // a form made hidden and never shown loads no font of its own and lays
+  // out no text in it.
+  void SetControlFont(QWidget *control, const QFont &font);
+
+  void setVisible(bool visible) override;
   // Title-bar buttons: close and minimize always, maximize when asked.
   void SetTitleButtons(bool maximize);
   // Centre on the screen the first time the form is shown.
@@ -57,6 +78,15 @@ protected:
 
 private:
   void MoveOntoScreen();
+  void PlaceMenuAndClient();
+
+  QSize clientSize_;
+  QPointer<QMenuBar> menu_;
+  QPointer<QWidget> client_;
+  // The fonts to give when the form is first shown; dressed_ once given.
+  std::optional<QFont> formFont_;
+  std::vector<std::pair<QPointer<QWidget>, QFont>> controlFonts_;
+  bool dressed_ = false;
 
   bool centre_ = false;
   bool keepOnScreen_ = false;
