@@ -124,6 +124,29 @@ private slots:
     });
   }
 
+  // The About box made hidden at start-up, shown after all: its labels are as
+  // large as their texts, as in every box the Help command opens.
+  void startUpAboutBoxShownHasItsLayout() {
+    QPointer<TForm_Help> help = Form_Help;
+    QVERIFY(help && !help->isVisible());
+    help->show();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    const std::pair<const char *, QRect> layout[] = {
+        {"Image1", {8, 8, 32, 32}},       {"Label1", {56, 8, 188, 17}},
+        {"Label3", {67, 36, 130, 15}},    {"Label2", {24, 64, 273, 15}},
+        {"Label4", {64, 88, 150, 15}},    {"Label5", {24, 112, 260, 15}},
+        {"BitBtn_OK", {224, 32, 75, 25}},
+    };
+    QCOMPARE(help->size(), QSize(306, 135));
+    for (const auto &[name, rect] : layout) {
+      const auto *w = help->findChild<QWidget *>(QString::fromLatin1(name));
+      QVERIFY2(w != nullptr, name);
+      QCOMPARE(w->geometry(), rect);
+    }
+    help->close();
+    QTRY_VERIFY(help.isNull());
+  }
+
   void aboutBoxOpensCentredAndClosesWithEnterOnly() {
     WithEditorOpen([](TForm_Timer2 *editor) {
       QPointer<TForm_Help> boxes[2];

@@ -86,6 +86,38 @@ private slots:
     QCOMPARE(editor_->Loading, 0);
   }
 
+  // What the user sees of an opened editor: the window's size and every
+  // control at its place, each label as large as its text. Whatever is
+  // worked out only when the window is first shown must come out as here.
+  void openedEditorHasItsLayout() {
+    Open(Bytes());
+    const std::pair<const char *, QRect> layout[] = {
+        {"MainMenu1", {0, 0, 723, 18}},       {"client", {0, 18, 723, 474}},
+        {"Panel_Time", {19, 60, 191, 60}},    {"BitBtn_New", {400, 26, 75, 25}},
+        {"BitBtn_NG", {640, 26, 75, 26}},     {"Panel_Disp1", {19, 35, 191, 25}},
+        {"Label1", {502, 100, 12, 13}},       {"Label2", {575, 101, 12, 13}},
+        {"ComboBox_Week", {605, 94, 68, 24}}, {"Label3", {244, 74, 48, 13}},
+        {"Label4", {335, 98, 12, 13}},        {"MaskEdit_From", {252, 94, 76, 24}},
+        {"MaskEdit_To", {358, 94, 74, 24}},   {"Label5", {598, 74, 48, 13}},
+        {"Label6", {447, 75, 48, 13}},        {"Edit_hh", {453, 94, 33, 24}},
+        {"ScrollBar_hh", {486, 94, 15, 24}},  {"Edit_mm", {522, 94, 33, 24}},
+        {"ScrollBar_mm", {556, 94, 15, 24}},  {"BitBtn_Files", {640, 146, 75, 25}},
+        {"BitBtn_Del", {480, 26, 75, 26}},    {"Label7", {22, 130, 84, 13}},
+        {"Edit_Fname", {18, 146, 615, 24}},   {"Label8", {18, 178, 36, 13}},
+        {"Label10", {96, 178, 24, 13}},       {"Label12", {168, 178, 24, 13}},
+        {"Label11", {216, 178, 24, 13}},      {"Label9", {18, 194, 48, 13}},
+        {"Label13", {168, 194, 24, 13}},      {"Label15", {216, 194, 24, 13}},
+        {"Label14", {288, 194, 84, 13}},      {"ListBox_Timer", {16, 210, 689, 273}},
+        {"BitBtn_Save", {560, 26, 75, 25}},
+    };
+    QCOMPARE(editor_->size(), QSize(723, 474 + 18));
+    for (const auto &[name, rect] : layout) {
+      const auto *w = editor_->findChild<QWidget *>(QString::fromLatin1(name));
+      QVERIFY2(w != nullptr, name);
+      QCOMPARE(QRect(w->mapTo(editor_, QPoint(0, 0)), w->size()), rect);
+    }
+  }
+
   void selectingFillsFieldsAndChangesNothing() {
     const Bytes a = Line("26/01/01", "26/06/30", "07:05", "金曜", "/opt/run me.sh");
     const Bytes b = Line("26/07/01", "26/12/31", "18:45", "日曜", "/bin/true");

@@ -281,7 +281,9 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int x,
   pal.setColor(QPalette::WindowText, Qt::black);
   label->setPalette(pal);
   label->move(x, y);
-  label->adjustSize();
+  // Not sized here: Qt gives a child that was never resized the size of its
+  // contents when it is first shown. So a form made hidden at start-up and
+  // never shown neither shapes its labels' texts nor loads their fonts.
   return label;
 }
 
