@@ -384,10 +384,10 @@ TEST_F(SchedulerTest, ExecProcessHandsOnAtMost255BytesUpToNul) {
 // its programs can start side by side; the next tick of the minute hands on
 // nothing, not even an empty batch.
 TEST_F(SchedulerTest, AFullMinuteGoesToTheLauncherAtOnce) {
+  const auto name = [](int i) { return std::to_string(i) + ".sh"; };
   std::vector<TimeData> entries;
   for (int i = 1; i <= ScheduleTable::kSlots; ++i)
-    entries.push_back(
-        Entry("24/01/01", "24/12/31", i % 10 == 0 ? "10:06" : "10:05", 0, "p" + std::to_string(i)));
+    entries.push_back(Entry("24/01/01", "24/12/31", i % 10 == 0 ? "10:06" : "10:05", 0, name(i)));
   SetEntries(entries);
   std::vector<std::vector<Start>> batches;
   Scheduler scheduler([&](const std::vector<Start> &starts) { batches.push_back(starts); });
@@ -399,7 +399,7 @@ TEST_F(SchedulerTest, AFullMinuteGoesToTheLauncherAtOnce) {
   std::vector<Start> expected;
   for (int i = 1; i <= ScheduleTable::kSlots; ++i)
     if (i % 10 != 0)
-      expected.push_back({i, "p" + std::to_string(i)});
+      expected.push_back({i, name(i)});
   EXPECT_EQ(batches[0], expected);
 }
 
