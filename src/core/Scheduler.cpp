@@ -120,9 +120,12 @@ void Scheduler::Tick(const DateTime &now) {
   // One unreadable date must not keep the other entries from starting; its
   // error is raised once every minute due has been checked.
   std::exception_ptr firstError;
+  starts_.clear();
   const int64_t current = MinuteNumber(now);
   for (const int64_t m : MinutesToCheck(now))
     Check(m == current ? now : FromMinuteNumber(m, now), firstError);
+  if (!starts_.empty())
+    launch_(std::exchange(starts_, {}));
   if (firstError)
     std::rethrow_exception(firstError);
 }
@@ -152,7 +155,7 @@ Bytes LaunchName(const Bytes &fname) {
 }
 
 void Scheduler::ExecProcess(int32_t slot, const Bytes &fname) {
-  launch_(slot, LaunchName(fname));
+  starts_.push_back({slot, LaunchName(fname)});
 }
 
 } // namespace core

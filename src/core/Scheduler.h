@@ -13,11 +13,19 @@ namespace core {
 
 using platform::DateTime;
 
+// One program to start: the name the launcher hands on, and the entry's line
+// in the file, for the start log.
+struct Start {
+  int32_t slot;
+  Bytes name;
+  bool operator==(const Start &) const = default;
+};
+
 class Scheduler {
 public:
-  // launch starts one program by its file name; it never waits and never
-  // fails. slot is the entry's line in the file, for the start log.
-  using Launch = std::function<void(int32_t slot, const Bytes &name)>;
+  // launch starts the programs of one tick's check, all at once and in
+  // their order; it never waits for them and never fails.
+  using Launch = std::function<void(const std::vector<Start> &starts)>;
   explicit Scheduler(Launch launch);
 
   // The schedule side of one tick at `now`: in the first tick of a new minute
@@ -49,6 +57,7 @@ private:
   void Check(const DateTime &minute, std::exception_ptr &firstError);
 
   Launch launch_;
+  std::vector<Start> starts_; // of the tick being run
   struct Seen {
     int64_t localMinute; // minutes since 1970-01-01 00:00 of the local calendar
     int utcOffset;       // seconds

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/sys/text.h"
+#include "core/Scheduler.h"
 
-#include <cstdint>
+#include <vector>
 
-// The clock's launcher: starts the program of the entry on line `slot` and
-// writes the start, or the reason it failed, to the start log.
-void LaunchAndLog(int32_t slot, const platform::Bytes &name);
+// The clock's launcher: starts the programs of a tick's check together, then
+// writes each start, or the reason it failed, to the start log in their order.
+void LaunchAndLog(const std::vector<core::Start> &starts);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -22,6 +23,32 @@
 #include <vector>
 
 namespace testsupport {
+
+// Whether this build runs under AddressSanitizer (gcc says so by a macro,
+// clang by a feature test).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+// Ends the current test as skipped where a cap on the process's memory
+// (RLIMIT_AS, RLIMIT_DATA) proves nothing: AddressSanitizer reserves its
+// shadow and its heap up front and maps more of them as it goes, so under a
+// cap its own mappings fail ("Failed to mmap") or escape the cap, whatever
+// the code under test does.
+#define SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED()                                                       \
+  do {                                                                                             \
+    if (testsupport::kAddressSanitizer)                                                            \
+      GTEST_SKIP() << "under AddressSanitizer a memory cap measures the sanitizer's own "          \
+                      "mappings, not the code under test";                                         \
+  } while (false)
 
 // A local time as the clock hands it to the core; utcOffset in seconds east.
 inline platform::DateTime At(int year, int month, int day, int hour, int minute, int second = 0,

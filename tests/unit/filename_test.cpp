@@ -60,4 +60,20 @@ TEST(FileNameEncodingTest, WhatDoesNotConvert) {
   EXPECT_EQ(SystemPathToUtf8("/a/\xFF\xFE/" + kYoteiUtf8), "/a/\uFFFD\uFFFD/" + kYoteiUtf8);
 }
 
+// A minute's names go through one converter: a name that does not convert,
+// or stops inside a character, leaves the next one as if it came alone.
+TEST(FileNameEncodingTest, ManyNamesAtOnceEachAsAlone) {
+  LocaleEnv env(testsupport::LocaleVars{{"LANG", "C.UTF-8"}});
+  const std::vector<Bytes> names = {kYoteiCp932, "\xFF\xFE.sh", kYoteiCp932, "\x97", kYoteiCp932,
+                                    "",          "plain.sh"};
+  std::vector<SystemPath> alone;
+  for (const Bytes &name : names)
+    alone.push_back(Cp932ToSystemPath(name));
+  EXPECT_EQ(Cp932ToSystemPaths(names), alone);
+  EXPECT_EQ(alone[2], kYoteiUtf8);
+  EXPECT_EQ(alone[4], kYoteiUtf8);
+  EXPECT_EQ(alone[3], "\x97");
+  EXPECT_TRUE(Cp932ToSystemPaths({}).empty());
+}
+
 } // namespace

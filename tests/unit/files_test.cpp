@@ -189,6 +189,7 @@ TEST(TextFileReaderTest, KeepsOnlyTheHeadOfEachLine) {
 }
 
 TEST(TextFileReaderTest, LongLineCostsNoMoreMemoryThanItsHead) {
+  SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
   TempDir dir;
   const std::string path = dir / "SetKolvo.def";
   WriteSparse(path, "head", 256 << 20); // one line of 256 MiB
@@ -322,6 +323,7 @@ TEST(LoadLinesTest, FileLargerThanTheLimitIsRefused) {
   WriteSparse(atLimit, "a\r\nb\r\n", kMaxListFileBytes);
   WriteSparse(over, "a\r\nb\r\n", kMaxListFileBytes + 1);
   EXPECT_EQ(LoadLines(atLimit), (Lines{"a", "b"})); // the NUL bytes after them end the data
+  SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
   const std::string result =
       WithMemoryCap(32 << 20, [&] { return ErrorOf([&] { LoadLines(over); }); });
   EXPECT_EQ(result, "ﾌｧｲﾙ " + over + " は大きすぎて開けません (64 MB まで)");

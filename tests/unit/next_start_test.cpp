@@ -101,7 +101,7 @@ TEST(NextStartTest, AgreesWithTheTickMinuteByMinute) {
   for (const TimeData &entry : entries) {
     std::optional<DateTime> started;
     DateTime minute;
-    Scheduler scheduler([&](int32_t, const Bytes &) {
+    Scheduler scheduler([&](const std::vector<Start> &) {
       if (!started)
         started = minute;
     });

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -109,6 +110,56 @@ protected:
     return "<missing " + key + ">";
   }
 
+  // What every started program must find: the name alone, our environment
+  // and folder, every signal at its default and unblocked, a session of its
+  // own, and no descriptor of ours but 0-2 (5 and 47 are left open by the
+  // tests that check this).
+  void ExpectCleanStart(const std::string &report) {
+    EXPECT_EQ(Field(report, "argc="), "0");
+    EXPECT_EQ(Field(report, "probe="), "inherited");
+    EXPECT_EQ(Field(report, "cwd="), std::filesystem::canonical(dir_.path()).string());
+    EXPECT_EQ(Field(report, "SigBlk:\t"), "0000000000000000");
+    // Every signal at its default, the C library's own two included.
+    EXPECT_EQ(Field(report, "SigIgn:\t"), "0000000000000000");
+
+    // A new session: the session id (field 6 of stat) is the shell's own pid.
+    const std::string stat = Field(report, "stat=");
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string state, ppid, pgrp, session;
+    rest >> state >> ppid >> pgrp >> session;
+    EXPECT_EQ(session, Field(report, "pid="));
+
+    std::istringstream fds(Field(report, "fds="));
+    for (std::string fd; fds >> fd;) {
+      EXPECT_NE(fd, "5") << report;
+      EXPECT_NE(fd, "47") << report;
+    }
+  }
+
+  // State of ours that must not reach a started program: a blocked and an
+  // ignored signal, and descriptors without close-on-exec. Undone by the
+  // destructor.
+  struct OwnState {
+    OwnState() {
+      sigset_t usr1;
+      sigemptyset(&usr1);
+      sigaddset(&usr1, SIGUSR1);
+      ::sigprocmask(SIG_BLOCK, &usr1, &oldMask);
+      ::signal(SIGUSR2, SIG_IGN);
+      const int leak = ::open("/dev/null", O_RDONLY);
+      ::dup2(leak, 5);
+      ::dup2(leak, 47);
+      ::close(leak);
+    }
+    ~OwnState() {
+      ::close(5);
+      ::close(47);
+      ::signal(SIGUSR2, SIG_DFL);
+      ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    }
+    sigset_t oldMask;
+  };
+
   TempDir dir_;
   std::string saved_;
 };
@@ -119,47 +170,14 @@ TEST_F(StartDetachedTest, StartsTheFileAloneInItsOwnSessionWithCleanState) {
   std::filesystem::current_path(dir_.path());
   ::setenv("PLANDREL_PROBE", "inherited", 1);
 
-  // State of ours that must not reach the child: a blocked and an ignored
-  // signal, and descriptors without close-on-exec.
-  sigset_t usr1;
-  sigemptyset(&usr1);
-  sigaddset(&usr1, SIGUSR1);
-  sigset_t oldMask;
-  ::sigprocmask(SIG_BLOCK, &usr1, &oldMask);
-  ::signal(SIGUSR2, SIG_IGN);
-  const int leak = ::open("/dev/null", O_RDONLY);
-  ::dup2(leak, 5);
-  ::dup2(leak, 47);
-
-  const bool started = static_cast<bool>(StartDetached("./probe.sh"));
-
-  ::close(5);
-  ::close(47);
-  ::close(leak);
-  ::signal(SIGUSR2, SIG_DFL);
-  ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  bool started = false;
+  {
+    OwnState own;
+    started = static_cast<bool>(StartDetached("./probe.sh"));
+  }
 
   ASSERT_TRUE(started);
-  const std::string report = WaitForMarker(marker);
-  EXPECT_EQ(Field(report, "argc="), "0");
-  EXPECT_EQ(Field(report, "probe="), "inherited");
-  EXPECT_EQ(Field(report, "cwd="), std::filesystem::canonical(dir_.path()).string());
-  EXPECT_EQ(Field(report, "SigBlk:\t"), "0000000000000000");
-  // Every signal at its default, the C library's own two included.
-  EXPECT_EQ(Field(report, "SigIgn:\t"), "0000000000000000");
-
-  // A new session: the session id (field 6 of stat) is the shell's own pid.
-  const std::string stat = Field(report, "stat=");
-  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-  std::string state, ppid, pgrp, session;
-  rest >> state >> ppid >> pgrp >> session;
-  EXPECT_EQ(session, Field(report, "pid="));
-
-  std::istringstream fds(Field(report, "fds="));
-  for (std::string fd; fds >> fd;) {
-    EXPECT_NE(fd, "5") << report;
-    EXPECT_NE(fd, "47") << report;
-  }
+  ExpectCleanStart(WaitForMarker(marker));
 }
 
 TEST_F(StartDetachedTest, NameWithBlanksIsOneFileName) {
@@ -317,6 +335,81 @@ TEST_F(StartDetachedTest, NoZombieStays) {
   EXPECT_TRUE(WaitFor([] { return Children().empty(); }));
   for (const Child &c : Children())
     ADD_FAILURE() << "child " << c.pid << " left in state " << c.state;
+}
+
+// A whole minute at once: more programs than there are threads to start
+// them, with names that cannot start among them. Each result belongs to its
+// own name, each program starts as cleanly as one started alone, the caller
+// keeps its signals, and nothing stays behind once they have ended.
+TEST_F(StartDetachedTest, ABatchStartsEachProgramAsAloneWithTheFailuresInTheirPlaces) {
+  WriteFile(dir_ / "plain.txt", "not a program\n");
+  ::chmod((dir_ / "plain.txt").c_str(), 0644);
+  WriteFile(dir_ / "garbage", std::string("\x7f"
+                                          "ELF\x01\x02",
+                                          6));
+  ::chmod((dir_ / "garbage").c_str(), 0755);
+  std::filesystem::current_path(dir_.path());
+  ::setenv("PLANDREL_PROBE", "inherited", 1);
+  const struct {
+    const char *name;
+    int error;
+  } failures[] = {
+      {"missing.sh", ENOENT}, {"plain.txt", EACCES}, {"", ENOENT}, {"garbage", ENOEXEC}};
+
+  std::vector<SystemPath> files;
+  std::vector<int> expectedError;
+  std::vector<std::string> markers;
+  for (int i = 0; i < 24; ++i) {
+    if (i % 6 == 2) {
+      const auto &f = failures[(i / 6) % std::size(failures)];
+      files.push_back(f.name);
+      expectedError.push_back(f.error);
+      markers.emplace_back();
+      continue;
+    }
+    const std::string marker = dir_ / ("marker" + std::to_string(i));
+    files.push_back("./" +
+                    std::filesystem::path(Script("probe" + std::to_string(i) + ".sh", marker))
+                        .filename()
+                        .string());
+    expectedError.push_back(0);
+    markers.push_back(marker);
+  }
+
+  const auto status = [] {
+    const std::string all = ReadFile("/proc/thread-self/status");
+    return Field(all, "SigBlk:\t") + " " + Field(all, "SigIgn:\t");
+  };
+  std::vector<StartResult> results;
+  std::string before, after;
+  {
+    OwnState own;
+    EXPECT_FALSE(StartDetached("/nonexistent/first")); // SIGCHLD is ignored from here on
+    before = status();
+    results = StartAllDetached(files);
+    after = status();
+  }
+  EXPECT_EQ(after, before);
+
+  ASSERT_EQ(results.size(), files.size());
+  std::set<pid_t> pids;
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(results[i].error, expectedError[i]) << i << " " << files[i];
+    if (expectedError[i] != 0) {
+      EXPECT_EQ(results[i].pid, -1) << i << " " << files[i];
+      continue;
+    }
+    ASSERT_TRUE(results[i]) << i << " " << files[i] << ": " << std::strerror(results[i].error);
+    pids.insert(results[i].pid);
+    const std::string report = WaitForMarker(markers[i]);
+    EXPECT_EQ(Field(report, "pid="), std::to_string(results[i].pid)) << files[i];
+    ExpectCleanStart(report);
+  }
+  EXPECT_EQ(pids.size(), 20u);
+  EXPECT_TRUE(WaitFor([] { return Children().empty(); }));
+  for (const Child &c : Children())
+    ADD_FAILURE() << "child " << c.pid << " left in state " << c.state;
+  EXPECT_TRUE(StartAllDetached({}).empty());
 }
 
 } // namespace

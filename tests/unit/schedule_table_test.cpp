@@ -267,6 +267,7 @@ TEST_F(ScheduleTableTest, LongNameKeepsWhatTheLauncherStarts) {
 }
 
 TEST_F(ScheduleTableTest, HugeLineDoesNotGrowMemory) {
+  SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
   // One line of 256 MiB (a sparse file: NUL bytes that take no disk).
   WriteFile(Def(), Line("24/01/01", "24/12/31", "10:00", "毎日", "big"));
   ASSERT_EQ(::truncate(Def().c_str(), off_t{256} << 20), 0);

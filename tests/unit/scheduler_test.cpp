@@ -27,9 +27,12 @@ TimeData Entry(const Bytes &from, const Bytes &to, const Bytes &time, int32_t we
 class SchedulerTest : public ::testing::Test {
 protected:
   SchedulerTest()
-      : scheduler_([this](int32_t slot, const Bytes &name) {
-          launched_.push_back(name);
-          slots_.push_back(slot);
+      : scheduler_([this](const std::vector<Start> &starts) {
+          ++batches_;
+          for (const Start &s : starts) {
+            launched_.push_back(s.name);
+            slots_.push_back(s.slot);
+          }
         }) {}
 
   void SetEntries(const std::vector<TimeData> &entries) {
@@ -40,10 +43,14 @@ protected:
   }
 
   // Ticks once and tells what started.
+  // Ticks once and tells what started; whatever one tick starts reaches the
+  // launcher in one batch.
   std::vector<Bytes> TickAt(const DateTime &now) {
     launched_.clear();
     slots_.clear();
+    batches_ = 0;
     scheduler_.Tick(now);
+    EXPECT_EQ(batches_, launched_.empty() ? 0 : 1) << TimeText(now);
     return launched_;
   }
 
@@ -69,6 +76,7 @@ protected:
 
   std::vector<Bytes> launched_;
   std::vector<int32_t> slots_; // the line of each start, for the start log
+  int batches_ = 0;            // times the launcher was called
   Scheduler scheduler_;
 };
 
@@ -313,7 +321,10 @@ TEST_F(SchedulerTest, UnreadableDatesDoNotStopTheOthers) {
   };
   for (const auto &c : cases) {
     Names started;
-    Scheduler scheduler([&](int32_t, const Bytes &name) { started.push_back(name); });
+    Scheduler scheduler([&](const std::vector<Start> &starts) {
+      for (const Start &s : starts)
+        started.push_back(s.name);
+    });
     for (size_t i = 0; i < c.entries.size(); ++i)
       scheduler.Table.TimeList[i + 1] = c.entries[i];
     scheduler.Table.NextIndex = static_cast<int32_t>(c.entries.size()) + 1;
@@ -361,13 +372,35 @@ TEST_F(SchedulerTest, ExecProcessHandsOnAtMost255BytesUpToNul) {
       {"/usr/bin/my prog", "/usr/bin/my prog"},
   };
   for (const auto &c : cases) {
-    launched_.clear();
-    slots_.clear();
-    scheduler_.ExecProcess(7, c.name);
-    EXPECT_EQ(launched_, Names{c.expected}) << c.name.size();
-    EXPECT_EQ(slots_, std::vector<int32_t>{7});
+    SetEntries({Entry("24/01/01", "24/12/31", "10:05", 0, c.name)});
+    scheduler_.LastMinute.clear();
+    EXPECT_EQ(TickAt(At(2024, 5, 1, 10, 5)), Names{c.expected}) << c.name.size();
+    EXPECT_EQ(slots_, std::vector<int32_t>{1});
     EXPECT_EQ(LaunchName(c.name), c.expected);
   }
+}
+
+// A full minute reaches the launcher in one call, in table order, so that
+// its programs can start side by side; the next tick of the minute hands on
+// nothing, not even an empty batch.
+TEST_F(SchedulerTest, AFullMinuteGoesToTheLauncherAtOnce) {
+  const auto name = [](int i) { return std::to_string(i) + ".sh"; };
+  std::vector<TimeData> entries;
+  for (int i = 1; i <= ScheduleTable::kSlots; ++i)
+    entries.push_back(Entry("24/01/01", "24/12/31", i % 10 == 0 ? "10:06" : "10:05", 0, name(i)));
+  SetEntries(entries);
+  std::vector<std::vector<Start>> batches;
+  Scheduler scheduler([&](const std::vector<Start> &starts) { batches.push_back(starts); });
+  scheduler.Table = scheduler_.Table;
+
+  scheduler.Tick(At(2024, 5, 1, 10, 5, 0));
+  scheduler.Tick(At(2024, 5, 1, 10, 5, 30));
+  ASSERT_EQ(batches.size(), 1u);
+  std::vector<Start> expected;
+  for (int i = 1; i <= ScheduleTable::kSlots; ++i)
+    if (i % 10 != 0)
+      expected.push_back({i, name(i)});
+  EXPECT_EQ(batches[0], expected);
 }
 
 } // namespace

@@ -26,14 +26,18 @@ bool IsAscii(const std::string &codeset) {
 }
 
 // Converts the whole text or gives nullopt.
-std::optional<std::string> Strict(const char *to, const char *from, const std::string &in) {
-  detail::Converter conv(to, from);
+std::optional<std::string> Strict(detail::Converter &conv, const std::string &in) {
   if (!conv.ok())
     return std::nullopt;
   std::string out;
   if (!conv.Run(in, out, [](std::string &) { return false; }))
     return std::nullopt;
   return out;
+}
+
+std::optional<std::string> Strict(const char *to, const char *from, const std::string &in) {
+  detail::Converter conv(to, from);
+  return Strict(conv, in);
 }
 
 } // namespace
@@ -44,7 +48,16 @@ std::string FileNameEncoding() {
 }
 
 SystemPath Cp932ToSystemPath(const Bytes &name) {
-  return Strict(FileNameEncoding().c_str(), "CP932", name).value_or(name);
+  return Cp932ToSystemPaths({name}).front();
+}
+
+std::vector<SystemPath> Cp932ToSystemPaths(const std::vector<Bytes> &names) {
+  detail::Converter conv(FileNameEncoding().c_str(), "CP932");
+  std::vector<SystemPath> paths;
+  paths.reserve(names.size());
+  for (const Bytes &name : names)
+    paths.push_back(Strict(conv, name).value_or(name));
+  return paths;
 }
 
 std::optional<Bytes> SystemPathToCp932(const SystemPath &path) {

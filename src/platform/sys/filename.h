@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +24,9 @@ std::string FileNameEncoding();
 // An entry's name for the system. Bytes that do not convert are handed over
 // as they stand, so a name that already is in the system's spelling works.
 SystemPath Cp932ToSystemPath(const Bytes &name);
+// The same for many names at once, in their order: the encoding is looked up
+// and the converter made once for all of them.
+std::vector<SystemPath> Cp932ToSystemPaths(const std::vector<Bytes> &names);
 
 // A system path for an entry; nullopt when CP932 cannot hold it.
 std::optional<Bytes> SystemPathToCp932(const SystemPath &path);

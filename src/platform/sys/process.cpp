@@ -2,12 +2,16 @@
 
 #include "platform/sys/filename.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <sched.h>
 #include <string>
 #include <sys/syscall.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -80,16 +84,15 @@ __attribute__((no_sanitize("address"))) int ExecChild(void *arg) {
   ::_exit(127);
 }
 
-} // namespace
-
-StartResult StartDetached(const Bytes &name) {
-  if (name.empty())
+// Starts one program from the calling thread: the child borrows this
+// thread's stack and, until its exec, this thread's C library state (errno),
+// while this thread waits.
+StartResult StartOne(const SystemPath &file, int maxFd) {
+  if (file.empty())
     return {-1, ENOENT};
-  ReapChildrenAutomatically();
-
-  std::string file = SystemName(name);
-  char *argv[] = {file.data(), nullptr}; // the name itself: no PATH, no shell
-  ChildArgs args{file.c_str(), argv, static_cast<int>(::sysconf(_SC_OPEN_MAX)), 0};
+  // The name itself: no PATH, no shell. execve only reads it.
+  char *argv[] = {const_cast<char *>(file.c_str()), nullptr};
+  ChildArgs args{file.c_str(), argv, maxFd, 0};
 
   // A vfork-style start: the child shares this memory instead of copying
   // the whole scheduler, and this thread goes on once the child's exec has
@@ -115,6 +118,40 @@ StartResult StartDetached(const Bytes &name) {
   if (args.error != 0)
     return {-1, args.error};
   return {pid, 0};
+}
+
+// Threads that start programs side by side, the calling one included. Each
+// start holds its thread from the clone until the new program's exec has
+// begun, mostly waiting for a processor; a few threads overlap those waits.
+constexpr size_t kStartThreads = 8;
+
+} // namespace
+
+StartResult StartDetached(const Bytes &name) {
+  return StartAllDetached({SystemName(name)}).front();
+}
+
+std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) {
+  ReapChildrenAutomatically();
+  const int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
+  std::vector<StartResult> results(files.size());
+  std::atomic<size_t> next{0};
+  const auto startTheRest = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < files.size();)
+      results[i] = StartOne(files[i], maxFd);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t n = 1; n < std::min(files.size(), kStartThreads); ++n) {
+    try {
+      helpers.emplace_back(startTheRest);
+    } catch (const std::system_error &) {
+      break; // no more threads to be had: fewer of them do the same work
+    }
+  }
+  startTheRest();
+  for (std::thread &t : helpers)
+    t.join();
+  return results;
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
+#include "platform/sys/filename.h"
 #include "platform/sys/text.h"
 
 #include <sys/types.h>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +19,13 @@ struct StartResult {
   explicit operator bool() const { return pid > 0; }
 };
 StartResult StartDetached(const Bytes &name);
+
+// Starts every file of `files` (names as the system spells them) as
+// StartDetached does, several at once, so that a whole minute's programs
+// begin together; returns when each has been made or has failed, with the
+// results in the order of `files`. One name that cannot start keeps none of
+// the others from starting.
+std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files);
 
 // The name as StartDetached hands it to the system: Cp932ToSystemPath.
 std::string SystemName(const Bytes &name);
