@@ -54,9 +54,7 @@ TForm_Timer2::TForm_Timer2() {
   SetCentreOnFirstShow(true);
   SetControlFont(this, MakeFont(kGothicP, 12));
 
-  MainMenu1 = new QMenuBar(this);
-  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  Index1 = MainMenu1->addMenu(QStringLiteral("Help"));
+  Index1 = new QMenu(QStringLiteral("Help"), this);
   Index1->setObjectName(QStringLiteral("Index1"));
   K1 = Index1->addAction(QStringLiteral("バージョン情報"));
   K1->setObjectName(QStringLiteral("K1"));
@@ -67,7 +65,7 @@ TForm_Timer2::TForm_Timer2() {
 
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("client"));
-  SetMainMenu(MainMenu1, client_);
+  SetMainMenu("MainMenu1", {Index1}, client_);
   SetFixedClientSize(723, 474);
   QWidget *c = client_;
 

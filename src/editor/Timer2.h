@@ -35,7 +35,8 @@ public:
   QLabel *Label9, *Label10, *Label11, *Label12, *Label14;
   platform::ui::ListBox *ListBox_Timer;
   platform::ui::Button *BitBtn_Save;
-  QMenuBar *MainMenu1;
+  // The main menu bar, made when the window is first shown.
+  QMenuBar *MainMenu1() const { return MainMenu(); }
   QMenu *Index1;
   QAction *K1;
   QLabel *Label8, *Label13, *Label15;

@@ -16,7 +16,7 @@ TForm_Help::TForm_Help() {
 
   Image1 = new QLabel(this);
   Place(Image1, "Image1", 8, 8, 32, 32);
-  Image1->setPixmap(QPixmap(QStringLiteral(":/MAINICON.xpm")));
+  Image1->setPixmap(XpmPicture(QStringLiteral(":/MAINICON.xpm")));
 
   const QFont mincho13 = MakeFont(QStringLiteral("ＭＳ 明朝"), 13);
   Label1 = MakeLabel(this, "Label1", QStringLiteral("Ｐｌａｎｄｒｅｌ Ver 1.02"), 56, 8,

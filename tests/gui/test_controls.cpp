@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
@@ -129,6 +130,7 @@ class ControlsTest : public QObject {
 
 private slots:
   // ---- application object
+  void xpmPictureReadsWhatQtsReaderReads();
   void titleFromProgramPath_data();
   void titleFromProgramPath();
   void applicationTitleAndJapaneseQtTexts();
@@ -208,6 +210,34 @@ private slots:
 };
 
 // ---------------------------------------------------------------- application
+
+void ControlsTest::xpmPictureReadsWhatQtsReaderReads() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("icon.xpm"));
+  const QByteArray xpm = "/* XPM */\n"
+                         "static const char *icon[] = {\n"
+                         "\"4 3 3 1\",\n"
+                         "\". c None\",\n"
+                         "\"r c #FF0000\",\n"
+                         "\"w c #FFFFFF\",\n"
+                         "\".rw.\",\n"
+                         "\"rrww\",\n"
+                         "\"w..r\"};\n";
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(xpm);
+  file.close();
+  const QImage read(path, "XPM");
+  QVERIFY(!read.isNull());
+  QCOMPARE(XpmPicture(path).toImage(), read.convertToFormat(XpmPicture(path).toImage().format()));
+
+  // A file one row short, or none at all, gives no picture.
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(xpm.left(xpm.lastIndexOf("\"w..r")));
+  file.close();
+  QVERIFY(XpmPicture(path).isNull());
+  QVERIFY(XpmPicture(dir.filePath(QStringLiteral("none.xpm"))).isNull());
+}
 
 void ControlsTest::titleFromProgramPath_data() {
   QTest::addColumn<QString>("path");
@@ -1358,23 +1388,28 @@ void ControlsTest::formGivesFontsAndPlacesItsMenuWhenFirstShown() {
   const QFont gothic = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
   const QFont mincho = MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 16);
   ProbeForm form;
-  auto *menu = new QMenuBar(&form);
-  menu->addMenu(QStringLiteral("Help"));
+  auto *help = new QMenu(QStringLiteral("Help"), &form);
   auto *client = new QWidget(&form);
   auto *edit = new Edit(client);
   auto *label = new QLabel(QStringLiteral("期間指定"), client);
   form.SetControlFont(&form, gothic);
   form.SetControlFont(edit, mincho);
-  form.SetMainMenu(menu, client);
+  form.SetMainMenu("MainMenu1", {help}, client);
   form.SetFixedClientSize(300, 200);
-  // A form never shown has loaded none of its fonts.
+  // A form never shown has loaded none of its fonts and made no menu bar.
   QVERIFY(form.font() != gothic && edit->font() != mincho);
+  QCOMPARE(form.MainMenu(), nullptr);
 
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.font(), gothic);
   QCOMPARE(label->font(), gothic);
   QCOMPARE(edit->font(), mincho);
+  QMenuBar *menu = form.MainMenu();
+  QVERIFY(menu != nullptr);
+  QCOMPARE(menu->objectName(), QStringLiteral("MainMenu1"));
+  QCOMPARE(menu->actions(), QList<QAction *>{help->menuAction()});
+  QCOMPARE(menu->font(), gothic);
   const int menuHeight = menu->sizeHint().height();
   QVERIFY(menuHeight > 0);
   QCOMPARE(menu->geometry(), QRect(0, 0, 300, menuHeight));

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/EndSignals.h"
 #include "platform/ui/Form.h"
@@ -91,7 +92,7 @@ Application::Application(int &argc, char **argv) {
   MapJapaneseFonts();
   const QString icon = QStringLiteral(":/MAINICON.xpm");
   if (QFile::exists(icon))
-    QApplication::setWindowIcon(QIcon(icon));
+    QApplication::setWindowIcon(QIcon(XpmPicture(icon)));
 }
 
 Application::~Application() {

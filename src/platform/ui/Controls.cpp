@@ -287,6 +287,33 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int x,
   return label;
 }
 
+QPixmap XpmPicture(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  // An XPM file is C source; the picture is its quoted strings, in order.
+  QList<QByteArray> rows;
+  for (const QByteArray &line : file.readAll().split('\n')) {
+    const qsizetype open = line.indexOf('"');
+    const qsizetype close = line.lastIndexOf('"');
+    if (open >= 0 && close > open)
+      rows.append(line.mid(open + 1, close - open - 1));
+  }
+  // Qt reads as many rows as the first one announces ("width height
+  // colours characters-per-pixel"), whatever there are.
+  const QList<QByteArray> header =
+      rows.isEmpty() ? QList<QByteArray>() : rows.first().simplified().split(' ');
+  bool heightOk = false, coloursOk = false;
+  const int height = header.size() >= 4 ? header[1].toInt(&heightOk) : 0;
+  const int colours = header.size() >= 4 ? header[2].toInt(&coloursOk) : 0;
+  if (!heightOk || !coloursOk || height < 0 || colours < 0 || rows.size() < 1 + colours + height)
+    return {};
+  std::vector<const char *> xpm;
+  for (const QByteArray &row : rows)
+    xpm.push_back(row.constData());
+  return QPixmap(xpm.data());
+}
+
 // ---- Panel
 
 Panel::Panel(QWidget *parent, Bevel bevel) : QLabel(parent) {

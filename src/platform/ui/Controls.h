@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -36,6 +37,12 @@ void Place(QWidget *w, const char *name, int x, int y, int width, int height);
 // window's when none is given) and black.
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int x, int y,
                   const std::optional<QFont> &font = std::nullopt);
+
+// The XPM picture in the file at path (a resource, say), read by Qt's own
+// XPM reader; a null pixmap when it cannot be read. Through an image reader
+// Qt would first load every image-format plugin it has (GIF, ICO, JPEG...)
+// to ask each whether it reads the file.
+QPixmap XpmPicture(const QString &path);
 
 class Panel : public QLabel {
   Q_OBJECT

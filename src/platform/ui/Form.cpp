@@ -114,10 +114,28 @@ void Form::SetFixedClientSize(int w, int h) {
   PlaceMenuAndClient();
 }
 
-void Form::SetMainMenu(QMenuBar *menu, QWidget *client) {
-  menu_ = menu;
+void Form::SetMainMenu(const char *name, const QList<QMenu *> &menus, QWidget *client) {
+  menuName_ = name;
+  menus_.clear();
+  for (QMenu *menu : menus)
+    menus_.append(menu);
   client_ = client;
+  if (dressed_)
+    MakeMainMenu();
   PlaceMenuAndClient();
+}
+
+QMenuBar *Form::MainMenu() const {
+  return menu_;
+}
+
+void Form::MakeMainMenu() {
+  delete menu_.data();
+  menu_ = new QMenuBar(this);
+  menu_->setObjectName(QString::fromLatin1(menuName_));
+  for (const QPointer<QMenu> &menu : menus_)
+    if (!menu.isNull())
+      menu_->addMenu(menu);
 }
 
 void Form::PlaceMenuAndClient() {
@@ -147,6 +165,8 @@ void Form::setVisible(bool visible) {
     // own font goes last, so that a control with a font of its own lays
     // out its text only once.
     dressed_ = true;
+    if (!menus_.isEmpty())
+      MakeMainMenu();
     for (const auto &[control, font] : controlFonts_)
       if (!control.isNull())
         control->setFont(font);

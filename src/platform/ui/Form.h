@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QMenu;
 class QMenuBar;
 
 namespace platform::ui {
@@ -29,11 +30,14 @@ public:
   // Client area of exactly w x h pixels that the user cannot resize; below
   // the main menu when the form has one.
   void SetFixedClientSize(int w, int h);
-  // Puts menu along the top of the form and client, the widget that holds
-  // the controls, below it. The menu is as high as its font needs, which is
-  // measured just before the form is first shown: the places are settled
-  // then.
-  void SetMainMenu(QMenuBar *menu, QWidget *client);
+  // Gives the form a main menu named name that holds menus, along the top
+  // of the form, and puts client, the widget that holds the controls, below
+  // it. The menu bar is made, and measured, just before the form is first
+  // shown: made, a menu bar loads its style's pictures (and Qt's image
+  // plugins with them), and measured, its font.
+  void SetMainMenu(const char *name, const QList<QMenu *> &menus, QWidget *client);
+  // The main menu bar; none until the form is first shown.
+  QMenuBar *MainMenu() const;
   // Gives control (the form itself or one of its widgets) its font. Until
   // the form is first shown the font is only noted, and given just before:
   // a form made hidden and never shown loads no font of its own and lays
@@ -78,9 +82,12 @@ protected:
 
 private:
   void MoveOntoScreen();
+  void MakeMainMenu();
   void PlaceMenuAndClient();
 
   QSize clientSize_;
+  QByteArray menuName_;
+  QList<QPointer<QMenu>> menus_;
   QPointer<QMenuBar> menu_;
   QPointer<QWidget> client_;
   // The fonts to give when the form is first shown; dressed_ once given.
