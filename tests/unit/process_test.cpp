@@ -65,6 +65,18 @@ protected:
   void SetUp() override { saved_ = std::filesystem::current_path().string(); }
   void TearDown() override { std::filesystem::current_path(saved_); }
 
+  // Files that exist but are no program: "plain.txt" (text, not
+  // executable: EACCES) and "garbage" (executable, a broken ELF header:
+  // ENOEXEC).
+  void MakeFilesThatCannotStart() {
+    WriteFile(dir_ / "plain.txt", "not a program\n");
+    ::chmod((dir_ / "plain.txt").c_str(), 0644);
+    WriteFile(dir_ / "garbage", std::string("\x7f"
+                                            "ELF\x01\x02",
+                                            6));
+    ::chmod((dir_ / "garbage").c_str(), 0755);
+  }
+
   // A script that reports on itself into `marker`, written whole at its end.
   std::string Script(const std::string &name, const std::string &marker) {
     const std::string path = dir_ / name;
@@ -257,12 +269,7 @@ TEST_F(StartDetachedTest, WhatCannotStartFailsQuietly) {
 }
 
 TEST_F(StartDetachedTest, TellsWhyTheExecFailed) {
-  WriteFile(dir_ / "plain.txt", "not a program\n");
-  ::chmod((dir_ / "plain.txt").c_str(), 0644);
-  WriteFile(dir_ / "garbage", std::string("\x7f"
-                                          "ELF\x01\x02",
-                                          6));
-  ::chmod((dir_ / "garbage").c_str(), 0755);
+  MakeFilesThatCannotStart();
   ::mkdir((dir_ / "folder").c_str(), 0755);
   std::filesystem::current_path(dir_.path());
   const struct {
@@ -342,12 +349,7 @@ TEST_F(StartDetachedTest, NoZombieStays) {
 // own name, each program starts as cleanly as one started alone, the caller
 // keeps its signals, and nothing stays behind once they have ended.
 TEST_F(StartDetachedTest, ABatchStartsEachProgramAsAloneWithTheFailuresInTheirPlaces) {
-  WriteFile(dir_ / "plain.txt", "not a program\n");
-  ::chmod((dir_ / "plain.txt").c_str(), 0644);
-  WriteFile(dir_ / "garbage", std::string("\x7f"
-                                          "ELF\x01\x02",
-                                          6));
-  ::chmod((dir_ / "garbage").c_str(), 0755);
+  MakeFilesThatCannotStart();
   std::filesystem::current_path(dir_.path());
   ::setenv("PLANDREL_PROBE", "inherited", 1);
   const struct {
