@@ -75,12 +75,13 @@ faked_clock() {
   FAKE_ENV=("LD_PRELOAD=$lib" "FAKETIME=@$1" "FAKETIME_DONT_FAKE_MONOTONIC=1")
 }
 
-# start_x [WIDTHxHEIGHT]: an X server of this test's own, on whatever display
-# is free, with a screen of that size (1280x1024 unless told).
+# start_x [WIDTHxHEIGHT [XVFB-OPTION...]]: an X server of this test's own, on
+# whatever display is free, with a screen of that size (1280x1024 unless
+# told); what it says goes to $E2E_WORK/xvfb.log.
 start_x() {
   local dispfile=$E2E_WORK/xvfb.display
   : >"$dispfile"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1:-1280x1024}x24" 3>"$dispfile" \
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1:-1280x1024}x24" "${@:2}" 3>"$dispfile" \
     >"$E2E_WORK/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   poll_until 20 test -s "$dispfile" || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"

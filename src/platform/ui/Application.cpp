@@ -65,7 +65,8 @@ Application::Application(int &argc, char **argv) {
   // draws into memory: asked for on Qt's command line, never through the
   // environment that every started program would inherit.
   static char platformOption[] = "-platform";
-  platform_ = HeadlessPlatform();
+  TrialConnection trial; // closed once Qt's own connection is made
+  platform_ = HeadlessPlatform(trial);
   argv_.assign(argv, argv + argc);
   if (!platform_.isEmpty()) {
     argv_.push_back(platformOption);

@@ -13,31 +13,38 @@ namespace {
 
 // Qt's X11 platform aborts the process when it cannot connect; a trial
 // connection of our own finds that out first, at the cost of one connect.
-// A busy server can refuse one connection now and take the next: a few
-// tries a tenth of a second apart keep that from costing the window.
-bool XServerReachable(const QByteArray &display) {
+// A busy server can refuse one connection now and take the next (one that
+// is resetting after its last client left, for one): a few tries a tenth of
+// a second apart keep that from costing the window. The connection made is
+// returned open, none when there was none to be had.
+xcb_connection_t *ConnectToXServer(const QByteArray &display) {
   for (int attempt = 0;; ++attempt) {
     xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
+    if (xcb_connection_has_error(connection) == 0)
+      return connection;
     xcb_disconnect(connection);
-    if (reachable)
-      return true;
     if (attempt == 2)
-      return false;
+      return nullptr;
     ::usleep(100 * 1000);
   }
 }
 
 } // namespace
 
-QByteArray HeadlessPlatform() {
+TrialConnection::~TrialConnection() {
+  if (connection_ != nullptr)
+    xcb_disconnect(connection_);
+}
+
+QByteArray HeadlessPlatform(TrialConnection &held) {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
       !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     return {};
   const QByteArray display = qgetenv("DISPLAY");
   if (display.isEmpty())
     return QByteArrayLiteral("offscreen");
-  if (XServerReachable(display))
+  held.connection_ = ConnectToXServer(display);
+  if (held.connection_ != nullptr)
     return {};
   // The schedule matters more than the window: run on without one.
   std::fprintf(stderr, "plandrel: cannot open display \"%s\"; running without a window\n",
