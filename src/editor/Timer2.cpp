@@ -53,7 +53,19 @@ TForm_Timer2::TForm_Timer2() {
   SetTitleButtons(false);
   SetCentreOnFirstShow(true);
   SetControlFont(this, MakeFont(kGothicP, 12));
+  SetFixedClientSize(723, 474);
 
+  // The timer is the form's own, made at once: in the hidden editor of
+  // start-up it runs the clock's tick before any control is made.
+  Timer1 = new Timer(this, 100);
+  // On the clock's beat: it runs in the same wake-up as the clock's timer.
+  KeepOnTheClockBeat(Timer1);
+  Timer1->OnTimer = [this] { Timer1Timer(this); };
+
+  MakeControls([this] { CreateControls(); });
+}
+
+void TForm_Timer2::CreateControls() {
   Index1 = new QMenu(QStringLiteral("Help"), this);
   Index1->setObjectName(QStringLiteral("Index1"));
   K1 = Index1->addAction(QStringLiteral("バージョン情報"));
@@ -66,7 +78,6 @@ TForm_Timer2::TForm_Timer2() {
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("client"));
   SetMainMenu("MainMenu1", {Index1}, client_);
-  SetFixedClientSize(723, 474);
   QWidget *c = client_;
 
   Panel_Time = new Panel(c, Panel::Bevel::RaisedLowered);
@@ -106,10 +117,6 @@ TForm_Timer2::TForm_Timer2() {
 
   Label5 = MakeLabel(c, "Label5", QStringLiteral("実行間隔"), 598, 56);
   Label6 = MakeLabel(c, "Label6", QStringLiteral("実行時間"), 447, 57);
-
-  Timer1 = new Timer(this, 100);
-  // On the clock's beat: it runs in the same wake-up as the clock's timer.
-  KeepOnTheClockBeat(Timer1);
 
   Edit_hh = new Edit(c);
   Place(Edit_hh, "Edit_hh", 453, 76, 33, 24);
@@ -169,7 +176,6 @@ TForm_Timer2::TForm_Timer2() {
   setTabOrder(Edit_Fname, ListBox_Timer);
   setTabOrder(ListBox_Timer, BitBtn_Save);
 
-  Timer1->OnTimer = [this] { Timer1Timer(this); };
   BitBtn_New->OnClick = [this] { BitBtn_NewClick(); };
   BitBtn_NG->OnClick = [this] { BitBtn_NGClick(); };
   BitBtn_Del->OnClick = [this] { BitBtn_DelClick(); };

@@ -16,30 +16,33 @@ class TForm_Timer2 : public platform::ui::Form {
 public:
   TForm_Timer2();
 
-  platform::ui::Panel *Panel_Time;
-  platform::ui::Button *BitBtn_New, *BitBtn_NG;
-  platform::ui::Panel *Panel_Disp1;
-  QLabel *Label1, *Label2;
-  platform::ui::ComboBox *ComboBox_Week;
-  QLabel *Label3, *Label4;
-  platform::ui::MaskEdit *MaskEdit_From, *MaskEdit_To;
-  QLabel *Label5, *Label6;
-  platform::ui::Timer *Timer1;
-  platform::ui::Edit *Edit_hh;
-  platform::ui::ScrollBar *ScrollBar_hh;
-  platform::ui::Edit *Edit_mm;
-  platform::ui::ScrollBar *ScrollBar_mm;
-  platform::ui::Button *BitBtn_Files, *BitBtn_Del;
-  QLabel *Label7;
-  platform::ui::Edit *Edit_Fname;
-  QLabel *Label9, *Label10, *Label11, *Label12, *Label14;
-  platform::ui::ListBox *ListBox_Timer;
-  platform::ui::Button *BitBtn_Save;
+  // The controls: null until made (the start-up editor makes them once the
+  // clock is on screen).
+  platform::ui::Panel *Panel_Time = nullptr;
+  platform::ui::Button *BitBtn_New = nullptr, *BitBtn_NG = nullptr;
+  platform::ui::Panel *Panel_Disp1 = nullptr;
+  QLabel *Label1 = nullptr, *Label2 = nullptr;
+  platform::ui::ComboBox *ComboBox_Week = nullptr;
+  QLabel *Label3 = nullptr, *Label4 = nullptr;
+  platform::ui::MaskEdit *MaskEdit_From = nullptr, *MaskEdit_To = nullptr;
+  QLabel *Label5 = nullptr, *Label6 = nullptr;
+  platform::ui::Timer *Timer1 = nullptr;
+  platform::ui::Edit *Edit_hh = nullptr;
+  platform::ui::ScrollBar *ScrollBar_hh = nullptr;
+  platform::ui::Edit *Edit_mm = nullptr;
+  platform::ui::ScrollBar *ScrollBar_mm = nullptr;
+  platform::ui::Button *BitBtn_Files = nullptr, *BitBtn_Del = nullptr;
+  QLabel *Label7 = nullptr;
+  platform::ui::Edit *Edit_Fname = nullptr;
+  QLabel *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr,
+         *Label14 = nullptr;
+  platform::ui::ListBox *ListBox_Timer = nullptr;
+  platform::ui::Button *BitBtn_Save = nullptr;
   // The main menu bar, made when the window is first shown.
   QMenuBar *MainMenu1() const { return MainMenu(); }
-  QMenu *Index1;
-  QAction *K1;
-  QLabel *Label8, *Label13, *Label15;
+  QMenu *Index1 = nullptr;
+  QAction *K1 = nullptr;
+  QLabel *Label8 = nullptr, *Label13 = nullptr, *Label15 = nullptr;
 
   // The definition file's full name, set by whoever opens the editor.
   platform::Bytes PR_FName;
@@ -76,6 +79,7 @@ private:
   // The lines as the file last held them, to tell unsaved changes on close.
   std::vector<platform::Bytes> savedLines_;
 
+  void CreateControls();
   void ReadList();
   // Asks about edits not yet saved and saves when told to; false when the
   // user cancels.

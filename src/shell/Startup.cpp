@@ -10,6 +10,9 @@ void CreateForms(platform::ui::Application &app) {
   // The clock comes first and so becomes the main window. The hidden editor
   // is never shown, but its timer runs the tick as a second heartbeat.
   app.CreateForm(Form_Timer1);
+  // Nobody sees the other windows yet: their controls are made once the
+  // clock is on screen, so that it does not wait for them.
+  app.DeferControlsUntilMainFormShown();
   app.CreateForm(Form_Timer2)->Clock = Form_Timer1;
   app.CreateForm(Form_Files);
   app.CreateForm(Form_Help);

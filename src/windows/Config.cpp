@@ -12,7 +12,10 @@ TForm1::TForm1() {
   move(218, 322);
   resize(435, 300);
   SetControlFont(this, MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+  MakeControls([this] { CreateControls(); });
+}
 
+void TForm1::CreateControls() {
   const QFont mincho = MakeFont(QStringLiteral("ＭＳ 明朝"), 13);
   CheckBox1 = new QCheckBox(QStringLiteral("常に手前に表示"), this);
   Place(CheckBox1, "CheckBox1", 16, 16, 121, 25);

@@ -11,8 +11,12 @@ class TForm1 : public platform::ui::Form {
 public:
   TForm1();
 
-  QCheckBox *CheckBox1;
-  QCheckBox *CheckBox2;
+  // Null until made, once the clock is on screen.
+  QCheckBox *CheckBox1 = nullptr;
+  QCheckBox *CheckBox2 = nullptr;
+
+private:
+  void CreateControls();
 };
 
 // The idle settings form.

@@ -13,7 +13,10 @@ TForm_Help::TForm_Help() {
   SetFixedClientSize(306, 135);
   SetCentreOnFirstShow(true);
   SetControlFont(this, MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+  MakeControls([this] { CreateControls(); });
+}
 
+void TForm_Help::CreateControls() {
   Image1 = new QLabel(this);
   Place(Image1, "Image1", 8, 8, 32, 32);
   Image1->setPixmap(XpmPicture(QStringLiteral(":/MAINICON.xpm")));

@@ -13,16 +13,21 @@ class TForm_Help : public platform::ui::Form {
 public:
   TForm_Help();
 
-  platform::ui::Button *BitBtn_OK;
-  QLabel *Label1;
-  QLabel *Image1;
-  QLabel *Label2, *Label3, *Label4, *Label5;
+  // The controls: null until made (the start-up box makes them once the
+  // clock is on screen).
+  platform::ui::Button *BitBtn_OK = nullptr;
+  QLabel *Label1 = nullptr;
+  QLabel *Image1 = nullptr;
+  QLabel *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
 
   void BitBtn_OKClick();
 
 protected:
   void FormClose(bool &allow) override;
   void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  void CreateControls();
 };
 
 // The About box made last; empty once it is freed.

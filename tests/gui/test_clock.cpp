@@ -61,6 +61,9 @@ private slots:
     QCOMPARE(DefFile, dir_.filePath(QStringLiteral("SetKolvo.def")).toStdString());
     QCOMPARE(Form_Timer1->windowTitle(), QStringLiteral("時計"));
     QCOMPARE(Form_Timer1->Panel_Time->Caption(), Bytes());
+    // The hidden windows make their controls only once the clock is on screen.
+    QVERIFY(Form_Timer2->Panel_Time == nullptr && Form_Help->BitBtn_OK == nullptr &&
+            Form1->CheckBox1 == nullptr);
   }
 
   void showingTheClockLoadsTheTableBeforeTheFirstTick() {
@@ -71,6 +74,10 @@ private slots:
     QCOMPARE(Form_Timer1->size(), QSize(190, 62));
     QCOMPARE(Form_Timer1->Panel_Time->geometry(), QRect(0, 0, 190, 60));
     QTRY_VERIFY(LooksLikeTime(Form_Timer1->Panel_Time->Caption()));
+    QVERIFY(Form_Timer2->Panel_Time != nullptr && Form_Help->BitBtn_OK != nullptr &&
+            Form1->CheckBox1 != nullptr);
+    // The hidden editor shows the same time as the clock.
+    QCOMPARE(Form_Timer2->Panel_Time->Caption(), Form_Timer1->Panel_Time->Caption());
     // Only the clock is visible.
     int visible = 0;
     for (QWidget *w : QApplication::topLevelWidgets())

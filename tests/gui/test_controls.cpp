@@ -116,6 +116,21 @@ protected:
   }
 };
 
+// A form that makes its one control through MakeControls; the make notes
+// the form's name in log, and whether the main form was on screen by then.
+class LateForm : public ProbeForm {
+public:
+  LateForm(std::string name, std::vector<std::string> &log, const QPointer<ProbeForm> &mainForm) {
+    MakeControls([this, name, &log, mainForm] {
+      label = new QLabel(QStringLiteral("late"), this);
+      const bool onScreen =
+          mainForm && mainForm->windowHandle() != nullptr && mainForm->windowHandle()->isExposed();
+      log.push_back(name + (onScreen ? " after" : " before"));
+    });
+  }
+  QLabel *label = nullptr;
+};
+
 std::vector<Bytes> Words() {
   std::vector<Bytes> words;
   for (const char *w : {"毎日", "月曜", "火曜", "水曜", "木曜", "金曜", "土曜", "日曜"})
@@ -183,6 +198,8 @@ private slots:
 
   // ---- forms and dialogs
   void formShowRunsBeforeTheFormIsDrawn();
+  void deferredControlsAreMadeOnceTheMainFormIsOnScreen();
+  void deferredControlsAreMadeSoonerWhenNeeded();
   void formCloseRules_data();
   void formCloseRules();
   void formCentresOnFirstShowOnly();
@@ -1290,6 +1307,66 @@ void ControlsTest::formShowRunsBeforeTheFormIsDrawn() {
   QVERIFY(helper.Answered());
   QCOMPARE(seen.text, QStringLiteral("ﾌｧｲﾙ SetKolvo.def は開けません."));
   QVERIFY(failing.isVisible());
+}
+
+void ControlsTest::deferredControlsAreMadeOnceTheMainFormIsOnScreen() {
+  Application &app = Application::Instance();
+  QPointer<ProbeForm> mainForm;
+  app.CreateForm(mainForm);
+  const auto freeForms = qScopeGuard([&] { delete mainForm.data(); });
+  mainForm->resize(100, 50);
+  app.DeferControlsUntilMainFormShown();
+
+  std::vector<std::string> log;
+  LateForm a("a", log, mainForm);
+  auto *freed = new LateForm("freed", log, mainForm);
+  LateForm b("b", log, mainForm);
+  delete freed;
+  QVERIFY(a.label == nullptr && b.label == nullptr);
+  QCoreApplication::processEvents();
+  QVERIFY(log.empty());
+
+  // Shown, the main form is drawn first; then the others make theirs, in
+  // the order they were made, and a freed one is left out.
+  mainForm->show();
+  QVERIFY(QTest::qWaitForWindowExposed(mainForm));
+  QTRY_COMPARE(log, (std::vector<std::string>{"a after", "b after"}));
+  QVERIFY(a.label != nullptr && a.label->parent() == &a && b.label != nullptr);
+
+  // That ends the deferring: a form made now makes its controls at once.
+  LateForm c("c", log, mainForm);
+  QVERIFY(c.label != nullptr);
+  QCOMPARE(log.back(), "c after");
+}
+
+void ControlsTest::deferredControlsAreMadeSoonerWhenNeeded() {
+  Application &app = Application::Instance();
+  QPointer<ProbeForm> mainForm;
+  app.CreateForm(mainForm);
+  const auto freeForms = qScopeGuard([&] { delete mainForm.data(); });
+  std::vector<std::string> log;
+
+  // A waiting form that is shown makes them first, before its show handler,
+  // and every waiting form makes them with it, in order.
+  app.DeferControlsUntilMainFormShown();
+  LateForm a("a", log, mainForm);
+  LateForm b("b", log, mainForm);
+  b.resize(100, 50);
+  b.onShow = [&] { log.push_back(b.label != nullptr ? "shown with" : "shown without"); };
+  b.show();
+  QCOMPARE(log, (std::vector<std::string>{"a before", "b before", "shown with"}));
+  b.hide();
+
+  // So does any timer, before its handler runs.
+  log.clear();
+  app.DeferControlsUntilMainFormShown();
+  LateForm c("c", log, mainForm);
+  Timer timer(nullptr, 1);
+  timer.OnTimer = [&] {
+    timer.stop();
+    log.push_back(c.label != nullptr ? "tick with" : "tick without");
+  };
+  QTRY_COMPARE(log, (std::vector<std::string>{"c before", "tick with"}));
 }
 
 void ControlsTest::formCloseRules_data() {

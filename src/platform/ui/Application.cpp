@@ -5,6 +5,7 @@
 #include "platform/ui/EndSignals.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Internal.h"
+#include "platform/ui/LateControls.h"
 
 #include <QFile>
 #include <QFont>
@@ -165,6 +166,10 @@ void Application::DestroyForms() {
     forms_.pop_back();
     delete form.data();
   }
+}
+
+void Application::DeferControlsUntilMainFormShown() {
+  internal::DeferControlsUntilShown(mainForm_);
 }
 
 void internal::FormClosed(Form *form) {

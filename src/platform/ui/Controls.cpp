@@ -3,6 +3,7 @@
 #include "platform/sys/error.h"
 #include "platform/sys/filename.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LateControls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -415,6 +416,8 @@ void Timer::FollowBeat(std::function<int()> nextDelay) {
 }
 
 void Timer::Expire() {
+  // A handler may reach any form's controls: none may still be waiting.
+  internal::MakeDeferredControls();
   if (!nextDelay_) {
     DispatchDeferred(OnTimer);
     return;

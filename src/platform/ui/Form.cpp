@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Internal.h"
+#include "platform/ui/LateControls.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -159,7 +160,14 @@ void Form::SetControlFont(QWidget *control, const QFont &font) {
     controlFonts_.emplace_back(control, font);
 }
 
+void Form::MakeControls(std::function<void()> make) {
+  if (!internal::DeferControls(this, make))
+    make();
+}
+
 void Form::setVisible(bool visible) {
+  if (visible)
+    internal::FormShowing(this);
   if (visible && !dressed_) {
     // Before any widget of the form is shown, sized or drawn. The form's
     // own font goes last, so that a control with a font of its own lays
@@ -177,6 +185,8 @@ void Form::setVisible(bool visible) {
     PlaceMenuAndClient();
   }
   QWidget::setVisible(visible);
+  if (visible)
+    internal::FormShown(this);
 }
 
 void Form::SetTitleButtons(bool maximize) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -64,6 +65,12 @@ public:
   void Release();
 
 protected:
+  // Makes the form's controls by running make: at once, or, while the
+  // application defers them, once the main form is on screen (or sooner,
+  // when this form is shown or a timer runs). Everything only a control
+  // needs belongs in make; the form's own title, size and timers do not.
+  void MakeControls(std::function<void()> make);
+
   // Called before the form is first drawn each time it goes hidden -> shown.
   virtual void FormShow() {}
   // Called on every close request; an error raised in it is shown and
