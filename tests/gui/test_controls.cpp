@@ -1327,16 +1327,14 @@ void ControlsTest::deferredControlsAreMadeOnceTheMainFormIsOnScreen() {
   QVERIFY(log.empty());
 
   // Shown, the main form is drawn first; then the others make theirs, in
-  // the order they were made, and a freed one is left out.
+  // the order they were made, and a freed one is left out. A form made once
+  // the main form is shown makes its own at once.
   mainForm->show();
+  LateForm early("early", log, mainForm);
+  QVERIFY(early.label != nullptr);
   QVERIFY(QTest::qWaitForWindowExposed(mainForm));
-  QTRY_COMPARE(log, (std::vector<std::string>{"a after", "b after"}));
+  QTRY_COMPARE(log, (std::vector<std::string>{"early before", "a after", "b after"}));
   QVERIFY(a.label != nullptr && a.label->parent() == &a && b.label != nullptr);
-
-  // That ends the deferring: a form made now makes its controls at once.
-  LateForm c("c", log, mainForm);
-  QVERIFY(c.label != nullptr);
-  QCOMPARE(log.back(), "c after");
 }
 
 void ControlsTest::deferredControlsAreMadeSoonerWhenNeeded() {

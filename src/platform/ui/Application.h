@@ -43,11 +43,11 @@ public:
     return ref;
   }
 
-  // From now until the main form is first on screen, forms made here make
-  // their controls only once it is: the main form does not wait for windows
-  // nobody sees yet, nor for the fonts and the accessibility bus that their
-  // controls wake. A waiting form that is shown makes them first, and all
-  // of them are made before any timer's handler runs.
+  // Forms made from now until the main form is shown make their controls
+  // only once it is on screen and drawn: the main form does not wait for
+  // windows nobody sees yet, nor for the fonts and the accessibility bus
+  // that their controls wake. A waiting form that is shown makes them
+  // first, and all of them are made before any timer's handler runs.
   void DeferControlsUntilMainFormShown();
 
   // Shows the main form (its FormShow runs before it is drawn) and runs the

@@ -13,8 +13,8 @@ namespace platform::ui::internal {
 
 namespace {
 
-bool deferring = false;
-QPointer<Form> awaited; // the main form
+bool deferring = false; // forms made now keep their makes for later
+QPointer<Form> awaited; // the main form, until it is shown
 // The makes still to run, in the order their forms were made.
 std::vector<std::pair<QPointer<Form>, std::function<void()>>> &Waiting() {
   static std::vector<std::pair<QPointer<Form>, std::function<void()>>> waiting;
@@ -66,6 +66,9 @@ void FormShowing(Form *form) {
 void FormShown(Form *form) {
   if (!deferring || form != awaited)
     return;
+  // What is made from now on may be reached before the waiting makes run.
+  deferring = false;
+  awaited = nullptr;
   QWindow *window = form->windowHandle();
   if (window == nullptr || window->isExposed())
     MakeDeferredControlsSoon();
@@ -74,11 +77,11 @@ void FormShown(Form *form) {
 }
 
 void MakeDeferredControls() {
-  if (!deferring)
-    return;
   // Forms made by a make, or by what it runs, make theirs at once.
   deferring = false;
   awaited = nullptr;
+  if (Waiting().empty())
+    return;
   const auto waiting = std::move(Waiting());
   Waiting().clear();
   for (const auto &[form, make] : waiting)
