@@ -17,7 +17,7 @@ public:
   TForm_Timer2();
 
   // The controls: null until made (the start-up editor makes them once the
-  // clock is on screen).
+  // clock is on screen). Timer1 alone is made with the form.
   platform::ui::Panel *Panel_Time = nullptr;
   platform::ui::Button *BitBtn_New = nullptr, *BitBtn_NG = nullptr;
   platform::ui::Panel *Panel_Disp1 = nullptr;
