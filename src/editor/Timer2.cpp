@@ -55,8 +55,8 @@ TForm_Timer2::TForm_Timer2() {
   SetControlFont(this, MakeFont(kGothicP, 12));
   SetFixedClientSize(723, 474);
 
-  // The timer is the form's own, made at once: in the hidden editor of
-  // start-up it runs the clock's tick before any control is made.
+  // The timer is the form's own, made at once: the hidden editor of
+  // start-up runs the clock's tick with it from the start.
   Timer1 = new Timer(this, 100);
   // On the clock's beat: it runs in the same wake-up as the clock's timer.
   KeepOnTheClockBeat(Timer1);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -13,13 +14,11 @@ namespace platform::ui::internal {
 
 namespace {
 
-bool deferring = false; // forms made now keep their makes for later
-QPointer<Form> awaited; // the main form, until it is shown
+// The main form until it is shown: while there is one, forms made keep
+// their makes for later.
+QPointer<Form> awaited;
 // The makes still to run, in the order their forms were made.
-std::vector<std::pair<QPointer<Form>, std::function<void()>>> &Waiting() {
-  static std::vector<std::pair<QPointer<Form>, std::function<void()>>> waiting;
-  return waiting;
-}
+std::vector<std::pair<QPointer<Form>, std::function<void()>>> waiting;
 
 // Queued, so that it runs once the event being handled is done.
 void MakeDeferredControlsSoon() {
@@ -44,30 +43,26 @@ public:
 } // namespace
 
 void DeferControlsUntilShown(Form *mainForm) {
-  deferring = true;
   awaited = mainForm;
 }
 
 bool DeferControls(Form *form, std::function<void()> &make) {
-  if (!deferring)
+  if (awaited.isNull())
     return false;
-  Waiting().emplace_back(form, std::move(make));
+  waiting.emplace_back(form, std::move(make));
   return true;
 }
 
 void FormShowing(Form *form) {
-  for (const auto &waiting : Waiting())
-    if (waiting.first == form) {
-      MakeDeferredControls();
-      return;
-    }
+  if (std::any_of(waiting.begin(), waiting.end(),
+                  [form](const auto &waits) { return waits.first == form; }))
+    MakeDeferredControls();
 }
 
 void FormShown(Form *form) {
-  if (!deferring || form != awaited)
+  if (form != awaited)
     return;
   // What is made from now on may be reached before the waiting makes run.
-  deferring = false;
   awaited = nullptr;
   QWindow *window = form->windowHandle();
   if (window == nullptr || window->isExposed())
@@ -78,13 +73,12 @@ void FormShown(Form *form) {
 
 void MakeDeferredControls() {
   // Forms made by a make, or by what it runs, make theirs at once.
-  deferring = false;
   awaited = nullptr;
-  if (Waiting().empty())
+  if (waiting.empty())
     return;
-  const auto waiting = std::move(Waiting());
-  Waiting().clear();
-  for (const auto &[form, make] : waiting)
+  const auto makes = std::move(waiting);
+  waiting.clear();
+  for (const auto &[form, make] : makes)
     if (!form.isNull())
       make();
 }

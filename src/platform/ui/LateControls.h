@@ -12,8 +12,8 @@ class Form;
 
 namespace internal {
 
-// From now until mainForm is shown, forms keep their controls' makes for
-// when it is on screen and drawn.
+// From now until mainForm (made already) is shown, forms keep their
+// controls' makes for when it is on screen and drawn.
 void DeferControlsUntilShown(Form *mainForm);
 // Keeps make, which makes form's controls, for later when they are being
 // deferred, and says so; false when make is to run now.
