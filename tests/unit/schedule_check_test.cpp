@@ -45,7 +45,7 @@ FileFacts FakeProbe(const std::string &name) {
     m["/bin/empty"] = Program("");
     m["/bin/win.exe"] = Program("MZ\x90");
     m["/opt/予定.sh"] = Program("#!/bin/sh\n");
-    m["/bin/o\nk"] = Program(elf);
+    m["/bin/o\x1B[2Jk"] = Program(elf); // a name that would clear the terminal
     m[std::string(255, 'n')] = Program(elf);
     FileFacts dir;
     m["/bin/dir"] = dir;
@@ -96,7 +96,8 @@ TEST_F(ScheduleCheckTest, EachLineTellsItsNextStartOrWhyItNeverStarts) {
        "2027-03-01 08:30 /opt/予定.sh"},
       {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/unreadable"),
        "2026-12-16 12:00 /bin/unreadable"},
-      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/o\nk"), "2026-12-16 12:00 /bin/o\\x0Ak"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/o\x1B[2Jk"),
+       "2026-12-16 12:00 /bin/o\\x1B[2Jk"},
       {Line("26/01/01", "26/12/31", "12:00", "毎日", std::string(300, 'n')),
        "2026-12-16 12:00 " + std::string(255, 'n')},
       // The schedule never lets it start.
