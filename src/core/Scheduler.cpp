@@ -126,6 +126,14 @@ void Scheduler::Tick(const DateTime &now) {
   // error is raised once every minute due has been checked.
   std::exception_ptr firstError;
   std::vector<std::string> problems;
+  // A file edited by hand since it was read counts from this minute on. A
+  // read that fails leaves the entries read before the failure.
+  try {
+    Table.Refresh();
+  } catch (const platform::Error &e) {
+    firstError = std::current_exception();
+    problems.push_back(std::string("定義ファイルを読めません: ") + e.what());
+  }
   starts_.clear();
   const int64_t current = MinuteNumber(now);
   for (const int64_t m : MinutesToCheck(now))

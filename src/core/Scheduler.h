@@ -32,11 +32,13 @@ public:
   Scheduler(Launch launch, Log log);
 
   // The schedule side of one tick at `now`: in the first tick of a new minute
-  // it starts every live entry that fits, in table order. When an entry's
+  // it reads the table's file again if it changed (ScheduleTable::Refresh),
+  // then starts every live entry that fits, in table order. When an entry's
   // date cannot be read, the other entries are still checked and started,
-  // then the first such error is raised. After the starts, each such error goes to `log` as well,
-  // with the entry's line and field: once, in the first minute it occurs, and again only after a
-  // minute without it.
+  // then the first such error (a failed read of the file coming first) is
+  // raised. After the starts, each such error goes to `log` as well, with
+  // the entry's line and field: once, in the first minute it occurs, and
+  // again only after a minute without it.
   //
   // Summer time, told by the change of now.utcOffset between two ticks: the
   // local minutes that the change to summer time skips are checked in the

@@ -1,8 +1,11 @@
 #include "TestSupport.h"
+#include "core/DefinitionFile.h"
 #include "core/Scheduler.h"
 #include "platform/sys/error.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace core;
@@ -379,6 +382,44 @@ TEST_F(SchedulerTest, UnreadableDatesGoToTheStartLogOnceWhileTheyLast) {
   EXPECT_EQ(tick(7), Events{});
   scheduler.Table.TimeList[2].From = "26/ 4/01";
   EXPECT_EQ(tick(8), Events{"2 行目 開始日: '26 401' は整数ではありません"});
+}
+
+// A definition file edited by hand is read again at the first tick of the
+// next minute, before that minute's check; within a minute it is not looked at.
+TEST_F(SchedulerTest, AHandEditIsReadAtTheNextMinuteBeforeItsCheck) {
+  testsupport::TempDir dir;
+  const std::string def = dir / "SetKolvo.def";
+  const auto line = [](const Bytes &fname) {
+    return ComposeLine("26/01/01", "26/12/31", "10", "06", WeekWords()[0], fname) + "\r\n";
+  };
+  testsupport::WriteFile(def, line("before"));
+  scheduler_.Table.LoadData(def);
+  EXPECT_EQ(TickAt(At(2026, 5, 1, 10, 5, 10)), Names{});
+  testsupport::WriteFile(def, line("edited by hand"));
+  EXPECT_EQ(TickAt(At(2026, 5, 1, 10, 5, 40)), Names{});
+  EXPECT_EQ(scheduler_.Table.TimeList[1].Fname, "before");
+  EXPECT_EQ(TickAt(At(2026, 5, 1, 10, 6, 0)), Names{"edited by hand"});
+}
+
+// A changed file that cannot be read is an error of the tick like an
+// unreadable date: raised after the check, logged once while it lasts.
+TEST_F(SchedulerTest, AChangedFileThatCannotBeReadIsRaisedAndLoggedOnce) {
+  testsupport::TempDir dir;
+  const std::string def = dir / "SetKolvo.def";
+  testsupport::WriteFile(def, "");
+  scheduler_.Table.LoadData(def);
+  std::filesystem::remove(def);
+  ASSERT_EQ(::mkfifo(def.c_str(), 0600), 0);
+  const std::string cannotOpen = "ﾌｧｲﾙ " + def + " は開けません";
+  for (int minute = 5; minute <= 6; ++minute) {
+    try {
+      scheduler_.Tick(At(2026, 5, 1, 10, minute));
+      ADD_FAILURE() << minute << ": nothing raised";
+    } catch (const platform::Error &e) {
+      EXPECT_EQ(e.what(), cannotOpen);
+    }
+  }
+  EXPECT_EQ(logged_, std::vector<std::string>{"定義ファイルを読めません: " + cannotOpen});
 }
 
 TEST_F(SchedulerTest, UnreadableToMattersOnlyWhenFromHasBegun) {
