@@ -4,9 +4,11 @@
 #include "platform/sys/files.h"
 #include "platform/sys/text.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace core;
@@ -301,6 +303,93 @@ TEST_F(ScheduleTableTest, FifoIsNotWaitedOn) {
     return std::string("no error");
   });
   EXPECT_EQ(result, "ﾌｧｲﾙ " + Def() + " は開けません|1");
+}
+
+// Sets a file's modification time, to the nanosecond.
+void SetModified(const std::string &path, const timespec &when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+timespec Modified(const std::string &path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mtim;
+}
+
+// A file edited by hand (another editor, a script, a copy put in its place)
+// is read again at the next look; an untouched one is not. The slot's name
+// is changed in memory after the load: it stays as long as the file is not
+// read again.
+TEST_F(ScheduleTableTest, RefreshReadsTheFileAgainOnlyWhenItChanged) {
+  const Bytes a = Line("26/01/01", "26/12/31", "10:00", "毎日", "a");
+  const Bytes b = Line("26/01/01", "26/12/31", "10:00", "毎日", "b");
+  const std::string def = Def();
+  const struct {
+    const char *what;
+    std::function<void()> edit;
+    Bytes name;
+    int32_t nextIndex;
+  } cases[] = {
+      {"untouched", [] {}, "in memory", 2},
+      {"rewritten in place with the same size",
+       [&] {
+         WriteFile(def, Lines({b}));
+         SetModified(def, {1000000000, 0});
+       },
+       "b", 2},
+      {"another file of the same size and time put in its place",
+       [&] {
+         const timespec old = Modified(def);
+         WriteFile(def + ".new", Lines({b}));
+         SetModified(def + ".new", old);
+         std::filesystem::rename(def + ".new", def);
+       },
+       "b", 2},
+      {"a line added",
+       [&] {
+         WriteFile(def, Lines({b, a}));
+       },
+       "b", 3},
+      {"removed: read as at start-up, an empty file made", [&] { std::filesystem::remove(def); },
+       "in memory", 1},
+  };
+  for (const auto &c : cases) {
+    Load(Lines({a}));
+    table_.TimeList[1].Fname = "in memory";
+    c.edit();
+    table_.Refresh();
+    EXPECT_EQ(table_.NextIndex, c.nextIndex) << c.what;
+    EXPECT_EQ(table_.TimeList[1].Fname, c.name) << c.what;
+    EXPECT_TRUE(std::filesystem::is_regular_file(def)) << c.what;
+    // Read once, the file is not read again until it changes anew.
+    table_.TimeList[1].Fname = "in memory";
+    table_.Refresh();
+    EXPECT_EQ(table_.TimeList[1].Fname, "in memory") << c.what;
+  }
+}
+
+// A look that cannot read the changed file raises as the load does, and the
+// next look tries again until it can.
+TEST_F(ScheduleTableTest, RefreshThatCannotReadTriesAgainAtTheNextLook) {
+  Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")}));
+  std::filesystem::remove(Def());
+  ASSERT_EQ(::mkfifo(Def().c_str(), 0600), 0);
+  const std::string cannotOpen = "ﾌｧｲﾙ " + Def() + " は開けません";
+  for (int look = 0; look < 2; ++look) {
+    try {
+      table_.Refresh();
+      ADD_FAILURE() << "look " << look << " raised nothing";
+    } catch (const platform::Error &e) {
+      EXPECT_EQ(e.what(), cannotOpen) << look;
+    }
+    EXPECT_EQ(table_.NextIndex, 1);
+  }
+  std::filesystem::remove(Def());
+  WriteFile(Def(), Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "b")}));
+  table_.Refresh();
+  ASSERT_EQ(table_.NextIndex, 2);
+  EXPECT_EQ(table_.TimeList[1].Fname, "b");
 }
 
 } // namespace
