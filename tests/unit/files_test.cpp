@@ -301,8 +301,9 @@ TEST(LoadLinesTest, SplitsLinesAsTheEditorListDoes) {
       {"empty line in between", "a\r\n\r\nb", {"a", "", "b"}},
       {"two line ends at the end", "ab\r\n\r\n", {"ab", ""}},
       {"LF then CR", "a\n\rb", {"a", "", "b"}},
-      {"NUL stops", S("a\0b\r\nc", 6), {"a"}},
-      {"NUL first", S("\0abc", 4), {}},
+      {"NUL inside a line", S("a\0b\r\nc", 6), {S("a\0b", 3), "c"}},
+      {"NUL first", S("\0abc", 4), {S("\0abc", 4)}},
+      {"NUL alone on a line", S("a\r\n\0\r\nb", 7), {"a", S("\0", 1), "b"}},
       {"1A is a line of its own", "ab\r\n\x1A", {"ab", "\x1A"}},
       {"1A inside a line", "a\x1A b\r\n", {"a\x1A b"}},
       {"invalid CP932 kept", "\xFF\xFD\x80\r\n", {"\xFF\xFD\x80"}},
@@ -322,7 +323,8 @@ TEST(LoadLinesTest, FileLargerThanTheLimitIsRefused) {
   const std::string atLimit = dir / "at.def", over = dir / "over.def";
   WriteSparse(atLimit, "a\r\nb\r\n", kMaxListFileBytes);
   WriteSparse(over, "a\r\nb\r\n", kMaxListFileBytes + 1);
-  EXPECT_EQ(LoadLines(atLimit), (Lines{"a", "b"})); // the NUL bytes after them end the data
+  // The NUL bytes after them are one long last line (compared, not printed).
+  EXPECT_TRUE(LoadLines(atLimit) == (Lines{"a", "b", std::string(kMaxListFileBytes - 6, '\0')}));
   SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
   const std::string result =
       WithMemoryCap(32 << 20, [&] { return ErrorOf([&] { LoadLines(over); }); });

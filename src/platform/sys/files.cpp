@@ -162,9 +162,9 @@ std::vector<Bytes> SplitLines(std::string_view data) {
   std::vector<Bytes> lines;
   size_t p = 0;
   const size_t n = data.size();
-  while (p < n && data[p] != '\0') {
+  while (p < n) {
     const size_t start = p;
-    while (p < n && data[p] != '\r' && data[p] != '\n' && data[p] != '\0')
+    while (p < n && data[p] != '\r' && data[p] != '\n')
       ++p;
     lines.emplace_back(data.substr(start, p - start));
     if (p < n && data[p] == '\r')

@@ -54,7 +54,7 @@ private:
 inline constexpr size_t kMaxListFileBytes = 64u << 20;
 
 // The editor list's lines in `data`: CR LF, lone CR and lone LF each end a
-// line, NUL ends the data.
+// line; every other byte, NUL too, is an ordinary byte of its line.
 std::vector<Bytes> SplitLines(std::string_view data);
 
 // SplitLines of the whole file. Raises "ﾌｧｲﾙ %s は開けません" when the file
