@@ -673,16 +673,30 @@ TEST(FileExistsTest, OnlyFilesCount) {
   EXPECT_FALSE(FileExists(dir / "missing"));
 }
 
-TEST(CreateEmptyFileTest, CreatesOrEmpties) {
+TEST(FolderExistsTest, OnlyFoldersCount) {
+  TempDir dir;
+  WriteFile(dir / "file", "");
+  ::mkdir((dir / "folder").c_str(), 0755);
+  ::symlink("folder", (dir / "link").c_str());
+  ::symlink("gone", (dir / "dangling").c_str());
+  EXPECT_TRUE(FolderExists(dir / "folder"));
+  EXPECT_TRUE(FolderExists(dir / "link"));
+  for (const char *name : {"file", "dangling", "missing"})
+    EXPECT_FALSE(FolderExists(dir / name)) << name;
+}
+
+TEST(CreateEmptyFileTest, CreatesOnlyWhereNothingIsNamed) {
   TempDir dir;
   EXPECT_TRUE(CreateEmptyFile(dir / "new"));
   EXPECT_TRUE(FileExists(dir / "new"));
   EXPECT_EQ(ReadFile(dir / "new"), "");
   WriteFile(dir / "full", "content");
-  EXPECT_TRUE(CreateEmptyFile(dir / "full"));
-  EXPECT_EQ(ReadFile(dir / "full"), "");
   ::mkdir((dir / "folder").c_str(), 0755);
-  EXPECT_FALSE(CreateEmptyFile(dir / "folder"));
+  ::symlink("gone", (dir / "dangling").c_str());
+  for (const char *taken : {"full", "folder", "dangling"})
+    EXPECT_FALSE(CreateEmptyFile(dir / taken)) << taken;
+  EXPECT_EQ(ReadFile(dir / "full"), "content");
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
   EXPECT_FALSE(CreateEmptyFile(dir / "missing/new"));
 }
 

@@ -68,9 +68,16 @@ bool FileExists(const SystemPath &path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool FolderExists(const SystemPath &path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool CreateEmptyFile(const SystemPath &path) {
-  // Never waits on a FIFO that took the name meanwhile.
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  // Only where nothing has the name: a symbolic link that leads nowhere is
+  // not followed to make its target, which may be anywhere, and nothing
+  // that took the name meanwhile (a FIFO waiting for a reader) is opened.
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0)
     return false;
   ::close(fd);

@@ -11,7 +11,10 @@ namespace platform {
 
 // True for an existing file that is not a directory.
 bool FileExists(const SystemPath &path);
-// Creates (or empties) the file; returns false on failure and says nothing.
+// True for an existing directory.
+bool FolderExists(const SystemPath &path);
+// Creates the file empty where nothing has its name, not even a symbolic
+// link that leads nowhere; returns false on failure and says nothing.
 bool CreateEmptyFile(const SystemPath &path);
 // The process's current directory, without a trailing "/" except for "/".
 SystemPath CurrentDir();
