@@ -618,7 +618,9 @@ TEST(SaveLinesTest, NextSaveRemovesWhatAKilledOneLeft) {
   TempDir dir;
   const std::string path = dir / "SetKolvo.def";
   WriteFile(path, "old\r\n");
-  EXPECT_EQ(KilledWhileWriting(path, {/*unnamedTemp=*/false}), "child died");
+  detail::SaveWay named;
+  named.unnamedTemp = false;
+  EXPECT_EQ(KilledWhileWriting(path, named), "child died");
   const Lines left = FolderEntries(dir.path());
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].substr(0, 14), ".SetKolvo.def.");

@@ -2,6 +2,7 @@
 
 #include "platform/sys/error.h"
 #include "platform/sys/fileutil.h"
+#include "platform/sys/rewrite.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +46,10 @@ Error CannotOpen(const SystemPath &path) {
 // Opens a file for reading, but only a regular one. The open itself never
 // waits: a FIFO without a writer would hold it for ever.
 int OpenRegular(const SystemPath &path) {
+  // A rewrite in place that was cut short is finished first; where it
+  // cannot be now, its complete copy is read instead.
+  if (const int copy = detail::FinishRewrite(path); copy >= 0)
+    return copy;
   // Looked at before the open too, since some kinds (a socket) cannot be
   // opened at all and would otherwise report some unrelated cause.
   struct stat st {};

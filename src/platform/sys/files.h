@@ -26,7 +26,8 @@ SystemPath CurrentDir();
 // without ever waiting on it. Other open and read failures raise the I/O
 // errors ("ﾌｧｲﾙが見つかりません", "不正なﾌｧｲﾙ名です",
 // "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます", "ﾌｧｲﾙへのｱｸｾｽが拒否されました",
-// "I/O ｴﾗｰ (%d)") chosen by the cause.
+// "I/O ｴﾗｰ (%d)") chosen by the cause. Like LoadLines, it first finishes a
+// save's rewrite in place that was cut short (rewrite.h).
 class TextFileReader {
 public:
   explicit TextFileReader(const SystemPath &path); // opens read-only; may raise
@@ -73,7 +74,9 @@ Bytes JoinLines(const std::vector<Bytes> &lines);
 // bits, owner, group and hard links kept; a symbolic link stays a link (its
 // target is replaced). Only a regular file is replaced.
 // Raises "ﾌｧｲﾙ %s を作成できません" (the old file untouched) or
-// "ｽﾄﾘｰﾑへの書き込みｴﾗｰ" (the old file untouched, no temporary file left).
+// "ｽﾄﾘｰﾑへの書き込みｴﾗｰ": the old file untouched and no temporary file
+// left, except where a rewrite in place failed part way; then its journal
+// stays beside the file, and the readers above read the new content.
 void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines);
 
 } // namespace platform
