@@ -9,7 +9,9 @@ void ScheduleTable::LoadData(const platform::SystemPath &defFile) {
   NextIndex = 1;
   file_ = defFile;
   read_.reset();
-  if (!platform::FileExists(defFile)) {
+  // A folder of that name is no missing file: reading it gives the open
+  // error, as for anything else that is no file.
+  if (!platform::FileExists(defFile) && !platform::FolderExists(defFile)) {
     // A first start leaves an empty file for the editor; if even that is
     // impossible the table simply stays empty.
     platform::CreateEmptyFile(defFile);

@@ -18,9 +18,10 @@ public:
   static constexpr int kSlots = 100;
 
   // Fills the table from defFile. A missing file is created empty (a failure
-  // to create it is ignored). Lines after the hundredth are not taken in.
-  // Raises the platform's I/O error when the file exists but cannot be read;
-  // the entries read before the error stay live.
+  // to create it is ignored, and a symbolic link that leads nowhere is not
+  // followed); a folder of that name raises the open error. Lines after the
+  // hundredth are not taken in. Raises the platform's I/O error when the file
+  // exists but cannot be read; the entries read before the error stay live.
   void LoadData(const platform::SystemPath &defFile);
   // Reads the file of the last LoadData again, as LoadData does, when it is
   // not the file that was read then: its identity (inode, size, modification

@@ -279,6 +279,19 @@ private slots:
     QCOMPARE(ReadAll(defPath_), longLine + "\r\n" + odd + "\r\n");
   }
 
+  void saveKeepsLinesWithNulBytesAndThoseAfterThem() {
+    const Bytes withNul =
+        Line("26/01/01", "26/12/31", "12:00", "毎日", std::string("/bin/a\0b", 8));
+    const Bytes nulOnly = std::string(1, '\0');
+    const Bytes later = Line("26/05/01", "26/12/31", "12:00", "毎日", "/bin/c");
+    Open(withNul + "\r\n" + nulOnly + "\r\n" + later + "\r\n");
+    QCOMPARE(editor_->ListBox_Timer->Count(), 3);
+    ClickRow(1); // selecting the line changes nothing of it
+    QCOMPARE(editor_->Edit_Fname->Text(), std::string("/bin/a\0b", 8));
+    QTest::mouseClick(editor_->BitBtn_Save, Qt::LeftButton);
+    QCOMPARE(ReadAll(defPath_), nulOnly + "\r\n" + withNul + "\r\n" + later + "\r\n");
+  }
+
   void addWithNoChangesSavesThenAddsTodaysLine() {
     const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
     Open(a + "\n");

@@ -51,14 +51,36 @@ TEST_F(ScheduleTableTest, MissingFileIsCreatedEmpty) {
   EXPECT_EQ(std::filesystem::file_size(Def()), 0u);
 }
 
-TEST_F(ScheduleTableTest, FolderOfThatNameCountsAsMissing) {
+TEST_F(ScheduleTableTest, FolderOfThatNameGivesTheOpenError) {
   Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")}));
   ASSERT_EQ(table_.NextIndex, 2);
   std::filesystem::remove(Def());
   std::filesystem::create_directory(Def());
-  table_.LoadData(Def()); // raises nothing
+  std::string error = "no error";
+  try {
+    table_.LoadData(Def());
+  } catch (const platform::Error &e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "ﾌｧｲﾙ " + Def() + " は開けません");
   EXPECT_EQ(table_.NextIndex, 1);
   EXPECT_TRUE(std::filesystem::is_directory(Def()));
+}
+
+TEST_F(ScheduleTableTest, DanglingLinkIsNotFollowedToCreateItsTarget) {
+  // A link that leads nowhere may point anywhere, into another user's
+  // folder too: the file it names is never made.
+  TempDir elsewhere;
+  const std::string target = elsewhere / "planted.def";
+  for (const std::string &pointsTo : {target, std::string("planted.def")}) {
+    std::filesystem::remove(Def());
+    ASSERT_EQ(::symlink(pointsTo.c_str(), Def().c_str()), 0);
+    table_.LoadData(Def()); // raises nothing: the file could not be made
+    EXPECT_EQ(table_.NextIndex, 1) << pointsTo;
+    EXPECT_TRUE(std::filesystem::is_symlink(Def())) << pointsTo;
+    EXPECT_FALSE(std::filesystem::exists(target)) << pointsTo;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "planted.def")) << pointsTo;
+  }
 }
 
 TEST_F(ScheduleTableTest, UncreatableFileLeavesAnEmptyTable) {
