@@ -4,6 +4,8 @@
 #include "shell/CommandLine.h"
 #include "shell/Startup.h"
 
+#include <cstdio>
+
 int main(int argc, char **argv) {
   // What is asked on the command line is answered on the terminal, before
   // any display is opened; none of it is a clock, so the guard is not asked.
@@ -14,6 +16,14 @@ int main(int argc, char **argv) {
   platform::InstanceGuard guard("MutexName");
   if (guard.HeldElsewhere())
     return 0;
+  // Two copies would both start every entry: without a guard none runs.
+  if (guard.Unavailable()) {
+    std::fputs("plandrel: 二重起動を防ぐロックを用意できないので起動しません"
+               "（ロックを置ける自分だけのフォルダがなく、代わりのソケットの名前は"
+               "ほかのユーザーが使っています）\n",
+               stderr);
+    return 1;
+  }
 
   platform::ui::Application app(argc, argv);
   CreateForms(app);
