@@ -7,6 +7,9 @@ namespace core {
 
 void ScheduleTable::LoadData(const platform::SystemPath &defFile) {
   NextIndex = 1;
+  // Its programs run as this user: a file someone else may have written is
+  // not taken in.
+  platform::RequireTrusted(defFile, platform::DefinitionUse::Load);
   if (!platform::FileExists(defFile)) {
     // A first start leaves an empty file for the editor; if even that is
     // impossible the table simply stays empty.

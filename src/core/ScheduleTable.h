@@ -18,7 +18,9 @@ public:
   // Fills the table from defFile. A missing file is created empty (a failure
   // to create it is ignored). Lines after the hundredth are not taken in.
   // Raises the platform's I/O error when the file exists but cannot be read;
-  // the entries read before the error stay live.
+  // the entries read before the error stay live. A file that may not be
+  // trusted (platform::RequireTrusted) is refused as one that may not be
+  // opened, and nothing is created.
   void LoadData(const platform::SystemPath &defFile);
   // The same from a reader that is already open (a file or bytes in memory).
   // Of each line only the part the table uses is kept, so memory never
