@@ -1,4 +1,5 @@
 // Plandrel: a clock that starts programs at their minute.
+#include "platform/sys/descriptors.h"
 #include "platform/sys/instance.h"
 #include "platform/ui/Application.h"
 #include "shell/CommandLine.h"
@@ -11,6 +12,16 @@ int main(int argc, char **argv) {
   // any display is opened; none of it is a clock, so the guard is not asked.
   if (const std::optional<int> status = RunCommandLine(argc, argv))
     return *status;
+
+  // Checked before anything opens a descriptor the clock cannot do without:
+  // with too few, the program would fail where no box can tell of it.
+  if (const long free = platform::FreeDescriptors(); free < platform::kDescriptorsNeeded) {
+    std::fprintf(stderr,
+                 "plandrel: ファイル記述子が少なすぎるため動けません（空きは %ld 個、"
+                 "少なくとも %ld 個要ります。ulimit -n で上限を上げてください）\n",
+                 free, platform::kDescriptorsNeeded);
+    return 1;
+  }
 
   // A second copy would start every program twice: it leaves at once.
   platform::InstanceGuard guard("MutexName");
