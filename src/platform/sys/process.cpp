@@ -139,15 +139,18 @@ std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) 
   std::vector<StartResult> results(files.size());
   // A relative name is found in the current folder; where anyone may write
   // that folder, anyone may have put the program there.
-  std::optional<std::optional<std::string>> folderDistrust;
+  std::optional<std::string> folderDistrust;
+  bool folderLookedAt = false;
   std::vector<bool> refused(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     if (files[i].empty() || files[i].front() == '/')
       continue;
-    if (!folderDistrust)
+    if (!folderLookedAt) {
       folderDistrust = CurrentFolderDistrust();
-    if (*folderDistrust) {
-      results[i] = {-1, EACCES, **folderDistrust};
+      folderLookedAt = true;
+    }
+    if (folderDistrust) {
+      results[i] = {-1, EACCES, *folderDistrust};
       refused[i] = true;
     }
   }
