@@ -9,6 +9,9 @@ void ScheduleTable::LoadData(const platform::SystemPath &defFile) {
   NextIndex = 1;
   file_ = defFile;
   read_.reset();
+  // Its programs run as this user: a file someone else may have written is
+  // not taken in.
+  platform::RequireTrusted(defFile, platform::DefinitionUse::Load);
   // A folder of that name is no missing file: reading it gives the open
   // error, as for anything else that is no file.
   if (!platform::FileExists(defFile) && !platform::FolderExists(defFile)) {

@@ -21,7 +21,9 @@ public:
   // to create it is ignored, and a symbolic link that leads nowhere is not
   // followed); a folder of that name raises the open error. Lines after the
   // hundredth are not taken in. Raises the platform's I/O error when the file
-  // exists but cannot be read; the entries read before the error stay live.
+  // exists but cannot be read; the entries read before the error stay live. A
+  // file that may not be trusted (platform::RequireTrusted) is refused as one
+  // that may not be opened, and nothing is created.
   void LoadData(const platform::SystemPath &defFile);
   // Reads the file of the last LoadData again, as LoadData does, when it is
   // not the file that was read then: its identity (inode, size, modification

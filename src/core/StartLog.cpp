@@ -15,7 +15,8 @@ std::string StartLogMessage(int32_t slot, const std::string &systemName,
   std::string message = std::to_string(slot) + " 行目 " + PrintableName(systemName) + ": ";
   if (result)
     return message + "pid " + std::to_string(result.pid) + " で起動しました";
-  return message + "起動できません: " + std::strerror(result.error);
+  return message + "起動できません: " +
+         (result.refusal.empty() ? std::string(std::strerror(result.error)) : result.refusal);
 }
 
 namespace {

@@ -51,6 +51,35 @@ TEST_F(ScheduleTableTest, MissingFileIsCreatedEmpty) {
   EXPECT_EQ(std::filesystem::file_size(Def()), 0u);
 }
 
+TEST_F(ScheduleTableTest, FileOthersCouldHaveWrittenIsRefused) {
+  // Its programs would run as this user: the loader will not take them in,
+  // and tells so with the error of a file it may not open.
+  const Bytes content = Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")});
+  struct Case {
+    const char *name;
+    std::function<void()> plant;
+  };
+  std::vector<Case> cases = {{"anyone may write it", [&] { ::chmod(Def().c_str(), 0666); }}};
+  if (::geteuid() == 0) // another user's file needs root to make
+    cases.push_back({"another user's in a folder anyone may write", [&] {
+                       ::chmod(dir_.path().c_str(), 01777);
+                       ::chown(Def().c_str(), testsupport::kNobody, testsupport::kNobody);
+                     }});
+  for (const auto &c : cases) {
+    Load(content);
+    ASSERT_EQ(table_.NextIndex, 2) << c.name;
+    c.plant();
+    try {
+      table_.LoadData(Def());
+      ADD_FAILURE() << c.name << ": loaded";
+    } catch (const platform::Error &e) {
+      EXPECT_STREQ(e.what(), "ﾌｧｲﾙへのｱｸｾｽが拒否されました") << c.name;
+    }
+    EXPECT_EQ(table_.NextIndex, 1) << c.name;
+    std::filesystem::remove(Def());
+  }
+}
+
 TEST_F(ScheduleTableTest, FolderOfThatNameGivesTheOpenError) {
   Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")}));
   ASSERT_EQ(table_.NextIndex, 2);

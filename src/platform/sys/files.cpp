@@ -2,7 +2,9 @@
 
 #include "platform/sys/error.h"
 #include "platform/sys/fileutil.h"
+#include "platform/sys/log.h"
 #include "platform/sys/rewrite.h"
+#include "platform/sys/trust.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -71,6 +73,22 @@ int OpenRegular(const SystemPath &path) {
 }
 
 } // namespace
+
+void RequireTrusted(const SystemPath &path, DefinitionUse use) {
+  const std::optional<std::string> why = DefinitionFileDistrust(path);
+  if (!why)
+    return;
+  WriteStartLog(LocalNow(), SystemPathToUtf8(path) + ": 使いません: " + *why, true);
+  switch (use) {
+  case DefinitionUse::Load:
+    throw Error(IoErrorText(EACCES));
+  case DefinitionUse::EditorRead:
+    throw CannotOpen(path);
+  case DefinitionUse::EditorSave:
+    break;
+  }
+  throw Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " を作成できません");
+}
 
 bool FileExists(const SystemPath &path) {
   struct stat st {};

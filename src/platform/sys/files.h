@@ -64,6 +64,17 @@ private:
   size_t pos_ = 0, len_ = 0;
 };
 
+// The use of the definition file that a refusal of it answers: each refuses
+// with its own error.
+enum class DefinitionUse { Load, EditorRead, EditorSave };
+
+// Holds the definition file to the rules of trust.h before it is used:
+// where it may not be used, one start-log line tells why, and the use's
+// error for a file it cannot open is raised: "ﾌｧｲﾙへのｱｸｾｽが拒否されました"
+// for the loader, "ﾌｧｲﾙ %s は開けません" for the editor's read and
+// "ﾌｧｲﾙ %s を作成できません" for its save.
+void RequireTrusted(const SystemPath &path, DefinitionUse use);
+
 // The editor list's lines in `data`: CR LF, lone CR and lone LF each end a
 // line; every other byte, NUL too, is an ordinary byte of its line.
 std::vector<Bytes> SplitLines(std::string_view data);
