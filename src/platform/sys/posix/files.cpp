@@ -1,7 +1,7 @@
 #include "platform/sys/files.h"
 
 #include "platform/sys/error.h"
-#include "platform/sys/fileutil.h"
+#include "platform/sys/posix/fileutil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,13 +97,6 @@ TextFileReader::TextFileReader(const SystemPath &path) : buf_(64 * 1024) {
   fd_ = OpenRegular(path);
 }
 
-TextFileReader TextFileReader::OverBytes(std::string_view data) {
-  return TextFileReader(InMemory{}, data);
-}
-
-TextFileReader::TextFileReader(InMemory, std::string_view data)
-    : data_(data.data()), len_(data.size()) {}
-
 TextFileReader::~TextFileReader() {
   if (fd_ >= 0)
     ::close(fd_);
@@ -121,59 +114,7 @@ bool TextFileReader::Fill() {
   return n > 0;
 }
 
-int TextFileReader::Peek() {
-  if (pos_ == len_ && !Fill())
-    return -1;
-  return static_cast<unsigned char>(data_[pos_]);
-}
-
-bool TextFileReader::Eof() {
-  const int c = Peek();
-  return c < 0 || c == 0x1A;
-}
-
-Bytes TextFileReader::ReadLine(size_t keep) {
-  Bytes line;
-  while (Peek() >= 0) {
-    const char *start = data_ + pos_;
-    const size_t avail = len_ - pos_;
-    const auto *cr = static_cast<const char *>(std::memchr(start, '\r', avail));
-    const size_t upToCr = cr != nullptr ? static_cast<size_t>(cr - start) : avail;
-    const auto *eof = static_cast<const char *>(std::memchr(start, 0x1A, upToCr));
-    const size_t n = eof != nullptr ? static_cast<size_t>(eof - start) : upToCr;
-    if (line.size() < keep)
-      line.append(start, std::min(n, keep - line.size()));
-    pos_ += n;
-    if (eof != nullptr)
-      return line; // Ctrl-Z stays where it is: the next Eof() sees it
-    if (cr != nullptr) {
-      ++pos_;
-      if (Peek() == '\n')
-        ++pos_;
-      return line;
-    }
-  }
-  return line;
-}
-
 // ---- the editor's list ----
-
-std::vector<Bytes> SplitLines(std::string_view data) {
-  std::vector<Bytes> lines;
-  size_t p = 0;
-  const size_t n = data.size();
-  while (p < n && data[p] != '\0') {
-    const size_t start = p;
-    while (p < n && data[p] != '\r' && data[p] != '\n' && data[p] != '\0')
-      ++p;
-    lines.emplace_back(data.substr(start, p - start));
-    if (p < n && data[p] == '\r')
-      ++p;
-    if (p < n && data[p] == '\n')
-      ++p;
-  }
-  return lines;
-}
 
 std::vector<Bytes> LoadLines(const SystemPath &path) {
   const auto tooLarge = [&] {
