@@ -199,6 +199,8 @@ void TForm_Timer2::Timer1Timer(QObject *sender) {
 }
 
 void TForm_Timer2::ReadList() {
+  // What the list shows is what a save writes back, through the same name.
+  platform::RequireTrusted(PR_FName, platform::DefinitionUse::EditorRead);
   ListBox_Timer->SetLines(platform::LoadLines(PR_FName));
   savedLines_ = ListBox_Timer->Lines();
 }
@@ -314,6 +316,9 @@ void TForm_Timer2::Edit_mmChange() {
 }
 
 void TForm_Timer2::BitBtn_SaveClick() {
+  // A link or a file someone else planted could point a save at any file of
+  // the user's.
+  platform::RequireTrusted(PR_FName, platform::DefinitionUse::EditorSave);
   platform::SaveLines(PR_FName, ListBox_Timer->Lines());
   savedLines_ = ListBox_Timer->Lines();
   // Reading back raises before the list is touched, so a failed read never

@@ -13,7 +13,7 @@ using namespace platform::ui;
 Bytes DefFile;
 QPointer<TForm_Timer1> Form_Timer1;
 
-TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog) {
+TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog, LogCheckProblem) {
   setWindowTitle(QStringLiteral("時計"));
   SetTitleButtons(false);
   SetFixedClientSize(190, 62);

@@ -195,6 +195,39 @@ private slots:
     });
   }
 
+  // A line the clock cannot read fails the check every minute. Its box
+  // opens, and while it stays open the minutes that fail again pile no
+  // other box on it.
+  void anUnreadableLineKeepsOneBoxOpenAsMinutesPass() {
+    const QString def = dir_.filePath(QStringLiteral("SetKolvo.def"));
+    const Bytes kept = ReadAll(def);
+    WriteAll(def, Line("26/01/01", "26/12/31", "23:59", "毎日", "/bin/true") + "\r\n\r\n");
+    Form_Timer1->LoadData();
+    platform::DateTime now = kEditorNow;
+    Form_Timer1->ReadClock = [&now] { return now; };
+    BoxCounter boxes;
+    int shownWhileOpen = 0;
+    ModalHelper helper([&](QWidget *box) {
+      for (int minute = 5; minute <= 8; ++minute) {
+        now.minute = minute;
+        // Failing here would leave the box open: the comparison comes after.
+        if (!QTest::qWaitFor(
+                [&] { return Form_Timer1->Panel_Time->Caption() == core::TimeText(now); }))
+          break;
+      }
+      QTest::qWait(50);
+      shownWhileOpen = Form_Timer1->Panel_Time->Caption() == "10:08:30" ? boxes.shown : -1;
+      ModalHelper::Press(QStringLiteral("OK"))(box);
+    });
+    QVERIFY(helper.Wait());
+    // The file mended and the real clock back before any other box comes.
+    WriteAll(def, kept);
+    Form_Timer1->LoadData();
+    Form_Timer1->ReadClock = platform::LocalNow;
+    QTest::qWait(50);
+    QCOMPARE(shownWhileOpen, 1);
+  }
+
   void idleFormsStayHidden() {
     QCOMPARE(Form1->windowTitle(), QStringLiteral("詳細情報設定"));
     QVERIFY(!Form1->CheckBox1->isChecked() && !Form1->CheckBox2->isChecked());

@@ -158,6 +158,7 @@ private slots:
   void dispatchWithoutErrorShowsNothing();
   void deferredErrorComesFromTheLoop();
   void timerRunsOnBehindItsOwnErrorBox();
+  void timerErrorIsNotStackedOnItsOwnOpenBox();
   void timerOnABeatIsArmedWithItsDelay();
   void timersOnOneBeatRunInOneWakeUp_data();
   void timersOnOneBeatRunInOneWakeUp();
@@ -419,6 +420,40 @@ void ControlsTest::timerRunsOnBehindItsOwnErrorBox() {
   QVERIFY(helper.Wait());
   QVERIFY(ticksWhileOpen >= 3);
   timer.stop();
+}
+
+void ControlsTest::timerErrorIsNotStackedOnItsOwnOpenBox() {
+  BoxCounter boxes;
+  std::string message = "'' は整数ではありません";
+  Timer timer(nullptr, 5);
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    ++ticks;
+    throw platform::Error(message);
+  };
+  int shownWhileOpen = 0, shownForAnother = 0;
+  ModalHelper helper([&](QWidget *box) {
+    // The timer fails again and again behind its open box.
+    const int at = ticks;
+    QVERIFY(QTest::qWaitFor([&] { return ticks >= at + 5; }));
+    QTest::qWait(20);
+    shownWhileOpen = boxes.shown;
+    // Another error is not the same one: it gets a box of its own.
+    message = "'26 401' は整数ではありません";
+    if (QTest::qWaitFor([&] { return boxes.shown >= 2; }))
+      shownForAnother = boxes.shown;
+    ModalHelper::Press(OkText())(box);
+  });
+  QVERIFY(helper.Wait());
+  QCOMPARE(shownWhileOpen, 1);
+  QVERIFY(shownForAnother >= 2);
+  // Once its box is answered, the same error opens a box again.
+  message = "'' は整数ではありません";
+  QTest::qWait(20);
+  const int answered = boxes.shown;
+  QTRY_VERIFY(boxes.shown > answered);
+  timer.stop();
+  QTest::qWait(20); // the boxes still on their way come out and are closed
 }
 
 void ControlsTest::timerOnABeatIsArmedWithItsDelay() {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -279,6 +280,19 @@ private slots:
     QCOMPARE(ReadAll(defPath_), longLine + "\r\n" + odd + "\r\n");
   }
 
+  void saveKeepsLinesWithNulBytesAndThoseAfterThem() {
+    const Bytes withNul =
+        Line("26/01/01", "26/12/31", "12:00", "毎日", std::string("/bin/a\0b", 8));
+    const Bytes nulOnly = std::string(1, '\0');
+    const Bytes later = Line("26/05/01", "26/12/31", "12:00", "毎日", "/bin/c");
+    Open(withNul + "\r\n" + nulOnly + "\r\n" + later + "\r\n");
+    QCOMPARE(editor_->ListBox_Timer->Count(), 3);
+    ClickRow(1); // selecting the line changes nothing of it
+    QCOMPARE(editor_->Edit_Fname->Text(), std::string("/bin/a\0b", 8));
+    QTest::mouseClick(editor_->BitBtn_Save, Qt::LeftButton);
+    QCOMPARE(ReadAll(defPath_), nulOnly + "\r\n" + withNul + "\r\n" + later + "\r\n");
+  }
+
   void addWithNoChangesSavesThenAddsTodaysLine() {
     const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
     Open(a + "\n");
@@ -384,6 +398,60 @@ private slots:
     QVERIFY(box.Wait());
     QCOMPARE(editor_->ListBox_Timer->Count(), 0);
     QCOMPARE(editor_->Loading, 0);
+  }
+
+  void fileOthersCouldHaveWrittenIsNeitherShownNorSaved() {
+    // Its lines would run as this user; a save through another user's link
+    // would overwrite whatever file of the user's it points at.
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a") + "\r\n";
+    const QString secret = dir_.filePath(QStringLiteral("secret.def"));
+    struct Case {
+      const char *name;
+      std::function<void()> plant;
+      QString kept; // the file a save would have written
+    };
+    std::vector<Case> cases = {{"anyone may write it",
+                                [&] {
+                                  WriteAll(defPath_, a);
+                                  chmod(defPath_.toLocal8Bit().constData(), 0666);
+                                },
+                                defPath_}};
+    if (geteuid() == 0) // another user's link needs root to make
+      cases.push_back({"another user's link to the user's own file",
+                       [&] {
+                         WriteAll(secret, a);
+                         QVERIFY(symlink(secret.toLocal8Bit().constData(),
+                                         defPath_.toLocal8Bit().constData()) == 0);
+                         QVERIFY(lchown(defPath_.toLocal8Bit().constData(), 65534, 65534) == 0);
+                       },
+                       secret});
+    for (const Case &c : cases) {
+      c.plant();
+      ModalHelper openBox([&](QWidget *w) {
+        auto *mb = qobject_cast<QMessageBox *>(w);
+        QVERIFY(mb != nullptr);
+        QCOMPARE(mb->text(), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(defPath_));
+        mb->close();
+      });
+      editor_ = platform::ui::Application::Instance().CreateForm(Form_Timer2);
+      editor_->Clock = Form_Timer1;
+      editor_->Timer1->stop();
+      editor_->PR_FName = defPath_.toStdString();
+      editor_->show();
+      QVERIFY2(openBox.Wait(), c.name);
+      QCOMPARE(editor_->ListBox_Timer->Count(), 0);
+
+      ModalHelper saveBox([&](QWidget *w) {
+        auto *mb = qobject_cast<QMessageBox *>(w);
+        QVERIFY(mb != nullptr);
+        QCOMPARE(mb->text(), QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(defPath_));
+        mb->close();
+      });
+      QTest::mouseClick(editor_->BitBtn_Save, Qt::LeftButton);
+      QVERIFY2(saveBox.Answered(), c.name);
+      QCOMPARE(ReadAll(c.kept), a);
+      cleanup();
+    }
   }
 
   void fileTooLargeForTheListShowsWhyAndReadsNothing() {

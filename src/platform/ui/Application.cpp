@@ -18,6 +18,7 @@
 #include <QTranslator>
 
 #include <exception>
+#include <set>
 
 namespace platform::ui {
 
@@ -204,10 +205,19 @@ bool Dispatch(const std::function<void()> &handler) {
 
 bool DispatchDeferred(const std::function<void()> &handler) {
   return RunHandler(handler, [](const std::string &message) {
+    // A timer that fails the same way at every run (the clock's check of a
+    // line it cannot read, every minute) would stack box upon box, each a
+    // modal loop nested in the last, for as long as nobody answers: while
+    // one box of a message is on its way or open, that message gets no other.
+    static std::set<std::string> open;
+    if (!open.insert(message).second)
+      return;
     // Qt does not run a timer's slot again while it is still running, so a
     // box shown from inside the slot would hold that timer still.
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [message] { Application::Instance().ShowError(message); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [message] {
+      Application::Instance().ShowError(message);
+      open.erase(message);
+    });
   });
 }
 
