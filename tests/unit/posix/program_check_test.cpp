@@ -1,6 +1,6 @@
-#include "posix/PosixSupport.h"
 #include "platform/sys/process.h"
 #include "platform/sys/program.h"
+#include "posix/PosixSupport.h"
 
 #include <chrono>
 #include <filesystem>
