@@ -1,12 +1,16 @@
 #include "editor/Timer2.h"
 
 #include "core/DefinitionFile.h"
+#include "core/UnreadLines.h"
 #include "editor/ClockBeat.h"
+#include "platform/sys/aside.h"
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
 #include "platform/ui/Application.h"
 #include "windows/Version.h"
 
 #include <algorithm>
+#include <cstring>
 
 using platform::Bytes;
 using platform::Cp932;
@@ -249,6 +253,21 @@ void TForm_Timer2::FormSessionEnd(bool mayAsk, bool &allow) {
     allow = AskToSaveEdits();
 }
 
+void TForm_Timer2::FormEnding() {
+  // The program ends (a signal) and nobody can be asked: edits not yet saved
+  // go into a file of their own beside the definition file, never into it,
+  // and the start log says where.
+  if (ListBox_Timer == nullptr || ListBox_Timer->Lines() == savedLines_)
+    return;
+  const platform::KeptAside kept = platform::KeepLinesAside(PR_FName, ListBox_Timer->Lines());
+  const std::string message =
+      kept.path.empty()
+          ? "保存されていない変更を " + platform::SystemPathToUtf8(PR_FName) +
+                " の横に残せません: " + std::strerror(kept.error)
+          : "保存されていない変更を " + platform::SystemPathToUtf8(kept.path) + " に残しました";
+  platform::WriteStartLog(platform::LocalNow(), message, true);
+}
+
 void TForm_Timer2::FormClose(bool &allow) {
   if (!AskToSaveEdits()) {
     allow = false;
@@ -327,6 +346,11 @@ void TForm_Timer2::BitBtn_SaveClick() {
   if (Clock != nullptr)
     Clock->LoadData();
   FormShow();
+  // The list is sorted, so an entry that was read may now sit past the
+  // lines the clock reads: the user learns which, once for the whole save.
+  const std::string unread = core::UnreadLinesNotice(savedLines_);
+  if (!unread.empty())
+    ShowWarning(this, unread);
 }
 
 void TForm_Timer2::BitBtn_NewClick() {

@@ -71,6 +71,7 @@ public:
 protected:
   void FormClose(bool &allow) override;
   void FormSessionEnd(bool mayAsk, bool &allow) override;
+  void FormEnding() override;
 
 private:
   QWidget *client_; // the client area below the menu bar

@@ -27,9 +27,12 @@ class ClockTest : public QObject {
         .hasMatch();
   }
 
-  // Opens an editor by double-clicking the clock, runs check while it is
-  // shown, then closes it.
-  void WithEditorOpen(const std::function<void(TForm_Timer2 *)> &check) {
+  // Opens an editor by double-clicking the clock (or as `open` does), runs
+  // check while it is shown, then closes it.
+  void WithEditorOpen(
+      const std::function<void(TForm_Timer2 *)> &check, const std::function<void()> &open = [] {
+        QTest::mouseDClick(Form_Timer1->Panel_Time, Qt::LeftButton);
+      }) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
       QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
@@ -41,7 +44,7 @@ class ClockTest : public QObject {
       if (alive && alive->isVisible())
         alive->close();
     });
-    QTest::mouseDClick(Form_Timer1->Panel_Time, Qt::LeftButton);
+    open();
     QVERIFY(ran);
   }
 
@@ -114,6 +117,42 @@ private slots:
     // Ticks go on without writing to the freed editor.
     const Bytes shown = Form_Timer1->Panel_Time->Caption();
     QTRY_VERIFY(Form_Timer1->Panel_Time->Caption() != shown);
+  }
+
+  void returnOnTheClockOpensTheEditor_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+  }
+
+  void returnOnTheClockOpensTheEditor() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Form_Timer1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form_Timer1));
+    QPointer<TForm_Timer2> opened;
+    WithEditorOpen(
+        [&](TForm_Timer2 *editor) {
+          opened = editor;
+          QCOMPARE(Form_Timer2, editor);
+          QCOMPARE(editor->PR_FName, DefFile);
+          QVERIFY(editor->isVisible());
+        },
+        // To the clock's window, as the keyboard sends it.
+        [&] {
+          QTest::keyClick(Form_Timer1->windowHandle(), Qt::Key(key),
+                          Qt::KeyboardModifiers(modifiers));
+        });
+    QTRY_VERIFY(opened.isNull());
+    // Other keys open nothing (an editor would open, modally, inside the key's
+    // handling, and the guard would close and count it).
+    NoModalGuard none;
+    Form_Timer1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form_Timer1));
+    for (const Qt::Key other : {Qt::Key_Space, Qt::Key_Escape, Qt::Key_A})
+      QTest::keyClick(Form_Timer1->windowHandle(), other);
+    QCOMPARE(none.Count(), 0);
   }
 
   void aSecondEditorStartsFresh() {

@@ -476,6 +476,150 @@ private slots:
     QCOMPARE(editor_->Loading, 0);
   }
 
+  void openedEditorShowsTheFocusAndKeepsTheTabOrder() {
+    Open(Bytes());
+    QVERIFY(QTest::qWaitForWindowActive(editor_));
+    // The focus starts on the designed first control, and shows there before
+    // any key has been pressed: Space would add a line.
+    QTRY_VERIFY(editor_->BitBtn_New->hasFocus());
+    const QImage focused = editor_->BitBtn_New->grab().toImage();
+    editor_->ListBox_Timer->setFocus();
+    QTRY_VERIFY(editor_->ListBox_Timer->hasFocus());
+    QVERIFY(editor_->BitBtn_New->grab().toImage() != focused);
+    editor_->BitBtn_New->setFocus();
+    QTRY_VERIFY(editor_->BitBtn_New->hasFocus());
+
+    const QWidget *const order[] = {
+        editor_->BitBtn_NG,    editor_->ComboBox_Week, editor_->MaskEdit_From, editor_->MaskEdit_To,
+        editor_->ScrollBar_hh, editor_->ScrollBar_mm,  editor_->BitBtn_Files,  editor_->BitBtn_Del,
+        editor_->Edit_Fname,   editor_->ListBox_Timer, editor_->BitBtn_Save,   editor_->BitBtn_New,
+    };
+    for (const QWidget *next : order) {
+      QTest::keyClick(editor_->windowHandle(), Qt::Key_Tab);
+      QVERIFY2(next->hasFocus(), qPrintable(next->objectName()));
+    }
+  }
+
+  void returnOrEnterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+  }
+
+  void returnOrEnterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+    const Bytes b = Line("26/05/01", "26/12/31", "12:00", "毎日", "/bin/b");
+    Open(a + "\r\n" + b + "\r\n");
+    QVERIFY(QTest::qWaitForWindowActive(editor_));
+    ClickRow(0);
+    QTest::keyClicks(editor_->Edit_Fname, "x");
+    editor_->BitBtn_Save->setFocus();
+    QTRY_VERIFY(editor_->BitBtn_Save->hasFocus());
+    QTest::keyClick(editor_->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const Bytes ax = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ax");
+    QCOMPARE(ReadAll(defPath_), ax + "\r\n" + b + "\r\n");
+
+    ClickRow(1);
+    editor_->BitBtn_Del->setFocus();
+    QTRY_VERIFY(editor_->BitBtn_Del->hasFocus());
+    QTest::keyClick(editor_->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(ReadAll(defPath_), ax + "\r\n");
+  }
+
+  void saveTellsOfTheLinesTheClockWillNotRead_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("from");   // of the lines already in the file
+    QTest::addColumn<QString>("action"); // add: type a new line; delete: the first
+    QTest::addColumn<QString>("told");   // what the box says; empty: no box
+    QTest::newRow("100 lines") << 100 << "26/01/01"
+                               << ""
+                               << "";
+    QTest::newRow("99 and one added") << 99 << "26/01/01"
+                                      << "add"
+                                      << "";
+    // The new line is today's, so it sorts after these and becomes line 101.
+    QTest::newRow("one added last")
+        << 100 << "26/01/01"
+        << "add"
+        << "次の 1 行 (101 行目) は読まれず、起動しません:\n101: 26/12/16  26/12/16  10:04  "
+           "毎日        /bin/new";
+    // ...and before these: an entry that was read becomes line 101.
+    QTest::newRow("one added first pushes an old one out")
+        << 100 << "27/01/01"
+        << "add"
+        << "次の 1 行 (101 行目) は読まれず、起動しません:\n101: 27/01/01  26/12/31  01:40  "
+           "毎日        /bin/p100";
+    QTest::newRow("many, one deleted")
+        << 104 << "26/01/01"
+        << "delete"
+        << "次の 3 行 (101～103 行目) は読まれず、起動しません:\n101: 26/01/01  26/12/31  01:42  "
+           "毎日        /bin/p102\n102: ";
+  }
+
+  void saveTellsOfTheLinesTheClockWillNotRead() {
+    QFETCH(int, lines);
+    QFETCH(QString, from);
+    QFETCH(QString, action);
+    QFETCH(QString, told);
+    Bytes file;
+    std::vector<Bytes> written;
+    for (int k = 1; k <= lines; ++k) {
+      const Bytes time = platform::Format2(k / 60) + ":" + platform::Format2(k % 60);
+      written.push_back(
+          Line(from.toStdString(), "26/12/31", time, "毎日", "/bin/p" + std::to_string(k)));
+      file += written.back() + "\r\n";
+    }
+    Open(file);
+    if (action == QLatin1String("add")) {
+      QTest::keyClicks(editor_->Edit_Fname, "/bin/new");
+      written = Sorted(editor_->ListBox_Timer->Lines());
+    } else if (action == QLatin1String("delete")) {
+      ClickRow(0);
+      written.erase(written.begin());
+    }
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
+    // One box for the whole save, never one for each line: any box after
+    // the first (or any box at all, where none is due) is counted.
+    std::unique_ptr<NoModalGuard> more;
+    std::unique_ptr<ModalHelper> box;
+    if (told.isEmpty())
+      more = std::make_unique<NoModalGuard>();
+    else
+      box = std::make_unique<ModalHelper>([&](QWidget *w) {
+        auto *mb = qobject_cast<QMessageBox *>(w);
+        QVERIFY(mb != nullptr);
+        text = mb->text();
+        icon = mb->icon();
+        caption = mb->windowTitle();
+        ModalHelper::Press(QStringLiteral("OK"))(w);
+        more = std::make_unique<NoModalGuard>();
+      });
+    QTest::mouseClick(action == QLatin1String("delete") ? editor_->BitBtn_Del
+                                                        : editor_->BitBtn_Save,
+                      Qt::LeftButton);
+    // Saved as designed, whatever the box says.
+    Bytes expected;
+    for (const Bytes &line : written)
+      expected += line + "\r\n";
+    QCOMPARE(ReadAll(defPath_), expected);
+    if (box) {
+      QVERIFY(box->Answered());
+      QVERIFY2(
+          text.startsWith(
+              QStringLiteral("保存しました。ただし時計が読むのは最初の 100 行だけです。") + told),
+          qPrintable(text));
+      QCOMPARE(icon, QMessageBox::Warning);
+      QCOMPARE(caption, platform::ui::Application::Instance().Title());
+    }
+    QVERIFY(more != nullptr);
+    QCOMPARE(more->Count(), 0);
+  }
+
   void closingWithUnsavedChangesAsks_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("closed");

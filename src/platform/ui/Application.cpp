@@ -140,6 +140,11 @@ int Application::Run() {
 
 void Application::End() {
   ending_ = true;
+  // Nobody will be asked any more: each shown form keeps first what it must
+  // not lose, last made first, before any loop returns.
+  for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
+    if (Form *shown = form->data(); shown != nullptr && shown->isVisible())
+      shown->FormEnding();
   if (!mainForm_.isNull())
     mainForm_->close();
   // Whatever the main form said, every loop returns, and so will any loop

@@ -54,9 +54,10 @@ public:
   // message loop until the main form is closed. Destroys every form after.
   int Run();
 
-  // Ends the program as closing the main form does: the main form is asked
-  // to close and every loop, modal ones included, returns. What SIGTERM,
-  // SIGINT and SIGHUP do.
+  // Ends the program as closing the main form does: every shown form keeps
+  // what it must not lose (FormEnding), the main form is asked to close and
+  // every loop, modal ones included, returns. What SIGTERM, SIGINT and
+  // SIGHUP do.
   void End();
 
   // The desktop session is ending: every shown form may ask the user about

@@ -25,6 +25,8 @@
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -378,6 +380,30 @@ void Panel::mouseDoubleClickEvent(QMouseEvent *event) {
 Button::Button(QWidget *parent, const QString &caption) : QPushButton(caption, parent) {
   setAutoDefault(false);
   connect(this, &QPushButton::clicked, this, [this] { Dispatch(OnClick); });
+}
+
+void Button::keyPressEvent(QKeyEvent *event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    QPushButton::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  // One press, one click: a held key must not save or add again and again,
+  // nor press a button of the window that the first press opened.
+  if (!event->isAutoRepeat())
+    click();
+}
+
+void Button::paintEvent(QPaintEvent *event) {
+  (void)event;
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  // The style draws its focus frame only where the keyboard moved the focus.
+  if (hasFocus())
+    option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+  painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 // ---- Timer
@@ -980,6 +1006,11 @@ Answer AskYesNoCancel(QWidget *parent, const QString &text) {
                            {QStringLiteral("キャンセル"), QMessageBox::RejectRole}},
                           0, 2);
   return pressed == 0 ? Answer::Yes : pressed == 1 ? Answer::No : Answer::Cancel;
+}
+
+void ShowWarning(QWidget *parent, const std::string &text) {
+  Ask(parent, QMessageBox::Warning, QString::fromStdString(text),
+      {{QStringLiteral("OK"), QMessageBox::AcceptRole}}, 0, 0);
 }
 
 } // namespace platform::ui

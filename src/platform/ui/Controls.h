@@ -71,6 +71,14 @@ class Button : public QPushButton {
 public:
   Button(QWidget *parent, const QString &caption);
   Handler OnClick;
+
+protected:
+  // Return and Enter press the focused button, as Space does.
+  void keyPressEvent(QKeyEvent *event) override;
+  // The focus is drawn whenever the button has it, not only once the
+  // keyboard has moved it: a window opens with the focus on a button, and
+  // the first key a keyboard user presses must not act unseen.
+  void paintEvent(QPaintEvent *event) override;
 };
 
 class Timer : public QTimer {
@@ -221,5 +229,9 @@ std::optional<Bytes> OpenFileDialog(QWidget *parent, const QString &filter,
 // A question with はい / いいえ / キャンセル.
 enum class Answer { Yes, No, Cancel };
 Answer AskYesNoCancel(QWidget *parent, const QString &text);
+
+// A notice (UTF-8 text, shown as it stands) with the warning icon and one
+// OK button; returns once it is closed.
+void ShowWarning(QWidget *parent, const std::string &text);
 
 } // namespace platform::ui

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -273,6 +274,18 @@ void Form::showEvent(QShowEvent *event) {
     Dispatch([this] { FormShow(); });
   }
   QWidget::showEvent(event);
+}
+
+void Form::keyPressEvent(QKeyEvent *event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  // A held key acts once: its repeats would reach whatever the first press opened.
+  if (!event->isAutoRepeat())
+    Dispatch([this] { FormReturnKey(); });
 }
 
 void Form::closeEvent(QCloseEvent *event) {

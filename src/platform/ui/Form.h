@@ -82,10 +82,18 @@ protected:
     (void)mayAsk;
     (void)allow;
   }
+  // Called on a shown form when the program is ending and nobody can be
+  // asked any more (a signal ends it): what must not be lost is kept here.
+  // No box can be shown now, so it must not raise.
+  virtual void FormEnding() {}
+  // Return or Enter was pressed on the form itself, not taken by one of its
+  // controls; an error raised in it is shown.
+  virtual void FormReturnKey() {}
   friend class Application;
 
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   void MoveOntoScreen();
