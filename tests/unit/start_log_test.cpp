@@ -9,29 +9,38 @@ using platform::StartResult;
 
 namespace {
 
+StartResult Started(platform::ProcessId pid) {
+  StartResult result;
+  result.pid = pid;
+  return result;
+}
+
+StartResult Failed(const std::string &why) {
+  StartResult result;
+  result.error = why;
+  return result;
+}
+
+struct LogCase {
+  int32_t slot;
+  std::string name;
+  StartResult result;
+  std::string expected;
+};
+
 TEST(StartLogTest, OneLineWithTheLinePidOrReason) {
-  const struct {
-    int32_t slot;
-    std::string name;
-    StartResult result;
-    std::string expected;
-  } cases[] = {
-      {3, "/work/every.sh", {4242, ""}, "3 行目 /work/every.sh: pid 4242 で起動しました"},
-      {100,
-       "予定.sh",
-       {-1, "No such file or directory"},
+  // The results are made by functions: GCC 12 at -O3 takes the strings of
+  // results braced inside the table for uninitialized.
+  const std::vector<LogCase> cases = {
+      {3, "/work/every.sh", Started(4242), "3 行目 /work/every.sh: pid 4242 で起動しました"},
+      {100, "予定.sh", Failed("No such file or directory"),
        "100 行目 予定.sh: 起動できません: No such file or directory"},
-      {1,
-       "/work/plain.txt",
-       {-1, "Permission denied"},
+      {1, "/work/plain.txt", Failed("Permission denied"),
        "1 行目 /work/plain.txt: 起動できません: Permission denied"},
-      {7,
-       "/work/two\nlines",
-       {-1, "Exec format error"},
+      {7, "/work/two\nlines", Failed("Exec format error"),
        "7 行目 /work/two\\x0Alines: 起動できません: Exec format error"},
-      {2,
-       "planted.sh",
-       {-1, "だれでも書き込めるフォルダでは、相対パスのプログラムを起動しません"},
+      {2, "planted.sh",
+       Failed("だれでも書き込めるフォルダでは、相対パスのプログラムを起動しません"),
        "2 行目 planted.sh: 起動できません: "
        "だれでも書き込めるフォルダでは、相対パスのプログラムを起動しません"},
   };
