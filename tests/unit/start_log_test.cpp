@@ -1,6 +1,5 @@
 #include "core/StartLog.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -15,15 +14,18 @@ TEST(StartLogTest, OneLineWithTheLinePidOrReason) {
     StartResult result;
     std::string expected;
   } cases[] = {
-      {3, "/work/every.sh", {4242, 0}, "3 行目 /work/every.sh: pid 4242 で起動しました"},
-      {100, "予定.sh", {-1, ENOENT}, "100 行目 予定.sh: 起動できません: No such file or directory"},
+      {3, "/work/every.sh", {4242, ""}, "3 行目 /work/every.sh: pid 4242 で起動しました"},
+      {100,
+       "予定.sh",
+       {-1, "No such file or directory"},
+       "100 行目 予定.sh: 起動できません: No such file or directory"},
       {1,
        "/work/plain.txt",
-       {-1, EACCES},
+       {-1, "Permission denied"},
        "1 行目 /work/plain.txt: 起動できません: Permission denied"},
       {7,
        "/work/two\nlines",
-       {-1, ENOEXEC},
+       {-1, "Exec format error"},
        "7 行目 /work/two\\x0Alines: 起動できません: Exec format error"},
   };
   for (const auto &c : cases)

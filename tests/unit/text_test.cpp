@@ -1,8 +1,6 @@
 #include "platform/sys/error.h"
 #include "platform/sys/text.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -130,31 +128,6 @@ TEST(DateTest, DayOfWeekCountsFromSunday) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(DayOfWeek(c.t), c.expected) << c.t.year << "-" << c.t.month << "-" << c.t.day;
-}
-
-// The local fields less the zone's offset give back the system's time, in a
-// zone with summer time as well: the core tells a change of summer time from
-// a clock that is set by this offset.
-TEST(DateTest, LocalNowCarriesItsOffsetFromUtc) {
-  const std::string pinned = std::getenv("TZ") ? std::getenv("TZ") : "";
-  for (const char *zone : {"Asia/Tokyo", "America/New_York", "Europe/Berlin", "UTC"}) {
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-    const std::time_t before = std::time(nullptr);
-    const DateTime now = LocalNow();
-    const std::time_t after = std::time(nullptr);
-    std::tm fields{};
-    fields.tm_year = now.year - 1900;
-    fields.tm_mon = now.month - 1;
-    fields.tm_mday = now.day;
-    fields.tm_hour = now.hour;
-    fields.tm_min = now.minute;
-    fields.tm_sec = now.second;
-    const std::time_t utc = ::timegm(&fields) - now.utcOffset;
-    EXPECT_TRUE(before <= utc && utc <= after) << zone;
-  }
-  ::setenv("TZ", pinned.c_str(), 1);
-  ::tzset();
 }
 
 TEST(Cp932Test, RoundTrip) {

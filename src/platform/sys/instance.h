@@ -1,6 +1,7 @@
 #pragma once
 // The single-instance guard: a per-user lock of the given name that vanishes
 // with the process holding it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,11 @@ namespace platform {
 
 class InstanceGuard {
 public:
-  // Takes the lock "name" in the user's own folders (see instance.cpp).
+  // Takes the lock "name" of this user (each system's instance.cpp tells
+  // where it lives).
   explicit InstanceGuard(const std::string &name);
-  // The same with the folder that holds every user's runtime folder named,
-  // for tests; the system's is "/run/user".
+  // On a POSIX system: the same with the folder that holds every user's
+  // runtime folder named, for tests; the system's is "/run/user".
   InstanceGuard(const std::string &name, const std::string &runUserBase);
   ~InstanceGuard();
   InstanceGuard(const InstanceGuard &) = delete;
@@ -22,7 +24,9 @@ public:
   bool HeldElsewhere() const { return heldElsewhere_; }
 
 private:
-  std::vector<int> fds_;
+  // What this copy holds the lock by: the open lock files on a POSIX
+  // system, the mutex's handle on Windows.
+  std::vector<intptr_t> held_;
   bool heldElsewhere_ = false;
 };
 

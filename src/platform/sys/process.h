@@ -2,20 +2,25 @@
 #include "platform/sys/filename.h"
 #include "platform/sys/text.h"
 
-#include <sys/types.h>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
 
-// Starts the executable file `name` (CP932; turned into the file-name
-// encoding, filename.h) with no arguments, without a shell and without a PATH
-// search, in this process's environment and directory, in a new session with
-// default signals, inheriting no descriptor beyond 0-2. Never waits; the
-// child is reaped by the system. Tells the new process's id, or the errno
-// that kept it from starting; callers are free to ignore either.
+// The system's number for a process.
+using ProcessId = int64_t;
+
+// Starts the executable file `name` (CP932; turned into the system's name for
+// it, filename.h) with no arguments, without a shell and without a search
+// along a path, in this process's environment and directory, handing on
+// nothing else of this process (each system's file tells what that means
+// there). Never waits; nothing of the child is kept. Tells the new process's
+// id, or the system's reason that kept it from starting; callers are free to
+// ignore either.
 struct StartResult {
-  pid_t pid = -1; // > 0 when the program was started
-  int error = 0;  // errno of the failure otherwise
+  ProcessId pid = -1; // > 0 when the program was started
+  std::string error;  // otherwise the system's own words for the failure (UTF-8)
   explicit operator bool() const { return pid > 0; }
 };
 StartResult StartDetached(const Bytes &name);

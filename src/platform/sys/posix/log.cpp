@@ -1,6 +1,6 @@
 #include "platform/sys/log.h"
 
-#include "platform/sys/fileutil.h"
+#include "platform/sys/posix/fileutil.h"
 
 #include <cstdio>
 #include <syslog.h>

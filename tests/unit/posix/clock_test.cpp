@@ -1,6 +1,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/text.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,31 @@ TEST(ClockTest, LocalNowTellsTheZoneOffset) {
   std::tm tm{};
   localtime_r(&now, &tm);
   EXPECT_EQ(platform::LocalNow().utcOffset, tm.tm_gmtoff);
+}
+
+// The local fields less the zone's offset give back the system's time, in a
+// zone with summer time as well: the core tells a change of summer time from
+// a clock that is set by this offset.
+TEST(ClockTest, LocalNowCarriesItsOffsetFromUtc) {
+  const std::string pinned = std::getenv("TZ") ? std::getenv("TZ") : "";
+  for (const char *zone : {"Asia/Tokyo", "America/New_York", "Europe/Berlin", "UTC"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    const std::time_t before = std::time(nullptr);
+    const platform::DateTime now = platform::LocalNow();
+    const std::time_t after = std::time(nullptr);
+    std::tm fields{};
+    fields.tm_year = now.year - 1900;
+    fields.tm_mon = now.month - 1;
+    fields.tm_mday = now.day;
+    fields.tm_hour = now.hour;
+    fields.tm_min = now.minute;
+    fields.tm_sec = now.second;
+    const std::time_t utc = ::timegm(&fields) - now.utcOffset;
+    EXPECT_TRUE(before <= utc && utc <= after) << zone;
+  }
+  ::setenv("TZ", pinned.c_str(), 1);
+  ::tzset();
 }
 
 } // namespace

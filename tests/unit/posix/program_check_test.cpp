@@ -1,11 +1,11 @@
 #include "TestSupport.h"
-#include "core/ProgramCheck.h"
 #include "platform/sys/process.h"
+#include "platform/sys/program.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-using namespace core;
+using namespace platform;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -38,9 +38,9 @@ TEST(ProgramCheckTest, AgreesWithTheLauncher) {
       {"", false},
   };
   for (const auto &c : cases) {
-    const auto problem = ProgramProblem(c.name, platform::SystemName(c.name), platform::LookAtFile);
+    const auto problem = ProgramProblem(c.name, SystemName(c.name), LookAtFile);
     EXPECT_EQ(!problem, c.starts) << c.name << ": " << problem.value_or("");
-    EXPECT_EQ(static_cast<bool>(platform::StartDetached(c.name)), c.starts) << c.name;
+    EXPECT_EQ(static_cast<bool>(StartDetached(c.name)), c.starts) << c.name;
   }
 }
 

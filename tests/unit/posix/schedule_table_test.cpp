@@ -1,8 +1,8 @@
-#include "TestSupport.h"
 #include "core/ScheduleTable.h"
 #include "platform/sys/error.h"
 #include "platform/sys/files.h"
 #include "platform/sys/text.h"
+#include "posix/PosixSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "platform/sys/process.h"
+#include "posix/PosixSupport.h"
 
 #include <cerrno>
 #include <chrono>
@@ -282,7 +282,7 @@ TEST_F(StartDetachedTest, TellsWhyTheExecFailed) {
   for (const auto &c : cases) {
     const StartResult r = StartDetached(c.name);
     EXPECT_EQ(r.pid, -1) << c.name;
-    EXPECT_EQ(r.error, c.error) << c.name << ": " << std::strerror(r.error);
+    EXPECT_EQ(r.error, std::strerror(c.error)) << c.name;
   }
 }
 
@@ -295,8 +295,8 @@ TEST_F(StartDetachedTest, ReturnsWhileTheProgramStillRuns) {
   ::chmod((dir_ / "waits.sh").c_str(), 0755);
   std::filesystem::current_path(dir_.path());
   const StartResult r = StartDetached("./waits.sh");
-  ASSERT_TRUE(r) << std::strerror(r.error);
-  EXPECT_EQ(r.error, 0);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(r.error, "");
   WriteFile(dir_ / "go", "");
   EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(dir_ / "done"); }));
 }
@@ -394,14 +394,15 @@ TEST_F(StartDetachedTest, ABatchStartsEachProgramAsAloneWithTheFailuresInTheirPl
   EXPECT_EQ(after, before);
 
   ASSERT_EQ(results.size(), files.size());
-  std::set<pid_t> pids;
+  std::set<ProcessId> pids;
   for (size_t i = 0; i < files.size(); ++i) {
-    EXPECT_EQ(results[i].error, expectedError[i]) << i << " " << files[i];
+    EXPECT_EQ(results[i].error, expectedError[i] != 0 ? std::strerror(expectedError[i]) : "")
+        << i << " " << files[i];
     if (expectedError[i] != 0) {
       EXPECT_EQ(results[i].pid, -1) << i << " " << files[i];
       continue;
     }
-    ASSERT_TRUE(results[i]) << i << " " << files[i] << ": " << std::strerror(results[i].error);
+    ASSERT_TRUE(results[i]) << i << " " << files[i] << ": " << results[i].error;
     pids.insert(results[i].pid);
     const std::string report = WaitForMarker(markers[i]);
     EXPECT_EQ(Field(report, "pid="), std::to_string(results[i].pid)) << files[i];

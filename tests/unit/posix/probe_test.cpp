@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "platform/sys/probe.h"
+#include "posix/PosixSupport.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

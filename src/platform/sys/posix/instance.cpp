@@ -145,15 +145,15 @@ InstanceGuard::InstanceGuard(const std::string &name, const std::string &runUser
     int fd = -1;
     switch (TakeLock(folder + "/" + name, fd)) {
     case Lock::Taken:
-      fds_.push_back(fd);
+      held_.push_back(fd);
       break;
     case Lock::HeldElsewhere:
       // This copy ends at once. It lets go of what it took and tries no
       // further lock, so that of two copies starting together one stays.
       heldElsewhere_ = true;
-      for (int taken : fds_)
-        ::close(taken);
-      fds_.clear();
+      for (intptr_t taken : held_)
+        ::close(static_cast<int>(taken));
+      held_.clear();
       return;
     case Lock::Unusable:
       break;
@@ -162,8 +162,8 @@ InstanceGuard::InstanceGuard(const std::string &name, const std::string &runUser
 }
 
 InstanceGuard::~InstanceGuard() {
-  for (int fd : fds_)
-    ::close(fd);
+  for (intptr_t fd : held_)
+    ::close(static_cast<int>(fd));
 }
 
 } // namespace platform

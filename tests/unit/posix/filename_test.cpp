@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "platform/sys/filename.h"
+#include "posix/PosixSupport.h"
 
 #include <gtest/gtest.h>
 

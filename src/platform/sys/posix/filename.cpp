@@ -1,6 +1,6 @@
 #include "platform/sys/filename.h"
 
-#include "platform/sys/converter.h"
+#include "platform/sys/posix/converter.h"
 
 #include <langinfo.h>
 #include <locale.h>

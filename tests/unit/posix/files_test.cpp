@@ -1,7 +1,7 @@
-#include "TestSupport.h"
 #include "platform/sys/error.h"
 #include "platform/sys/files.h"
-#include "platform/sys/save_way.h"
+#include "platform/sys/posix/save_way.h"
+#include "posix/PosixSupport.h"
 
 #include <algorithm>
 #include <climits>

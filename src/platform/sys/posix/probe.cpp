@@ -1,6 +1,6 @@
 #include "platform/sys/probe.h"
 
-#include "platform/sys/fileutil.h"
+#include "platform/sys/posix/fileutil.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "platform/sys/instance.h"
+#include "posix/PosixSupport.h"
 
 #include <cstdlib>
 #include <filesystem>

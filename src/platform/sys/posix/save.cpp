@@ -1,7 +1,7 @@
 #include "platform/sys/error.h"
 #include "platform/sys/files.h"
-#include "platform/sys/fileutil.h"
-#include "platform/sys/save_way.h"
+#include "platform/sys/posix/fileutil.h"
+#include "platform/sys/posix/save_way.h"
 
 #include <cerrno>
 #include <climits>
@@ -190,19 +190,6 @@ bool RewriteInPlace(const Bytes &target, const Bytes &data) {
 }
 
 } // namespace
-
-Bytes JoinLines(const std::vector<Bytes> &lines) {
-  size_t size = 0;
-  for (const Bytes &line : lines)
-    size += line.size() + 2;
-  Bytes data;
-  data.reserve(size);
-  for (const Bytes &line : lines) {
-    data += line;
-    data += "\r\n";
-  }
-  return data;
-}
 
 void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
   detail::SaveLinesWith(path, lines, {});

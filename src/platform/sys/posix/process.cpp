@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <sched.h>
 #include <string>
 #include <sys/syscall.h>
@@ -84,10 +85,16 @@ __attribute__((no_sanitize("address"))) int ExecChild(void *arg) {
   ::_exit(127);
 }
 
+// A start's outcome as the kernel tells it.
+struct Outcome {
+  pid_t pid = -1;
+  int error = 0; // errno when pid is -1
+};
+
 // Starts one program from the calling thread: the child borrows this
 // thread's stack and, until its exec, this thread's C library state (errno),
 // while this thread waits.
-StartResult StartOne(const SystemPath &file, int maxFd) {
+Outcome StartOne(const SystemPath &file, int maxFd) {
   if (file.empty())
     return {-1, ENOENT};
   // The name itself: no PATH, no shell. execve only reads it.
@@ -134,11 +141,11 @@ StartResult StartDetached(const Bytes &name) {
 std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) {
   ReapChildrenAutomatically();
   const int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
-  std::vector<StartResult> results(files.size());
+  std::vector<Outcome> outcomes(files.size());
   std::atomic<size_t> next{0};
   const auto startTheRest = [&] {
     for (size_t i; (i = next.fetch_add(1)) < files.size();)
-      results[i] = StartOne(files[i], maxFd);
+      outcomes[i] = StartOne(files[i], maxFd);
   };
   std::vector<std::thread> helpers;
   for (size_t n = 1; n < std::min(files.size(), kStartThreads); ++n) {
@@ -151,6 +158,12 @@ std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) 
   startTheRest();
   for (std::thread &t : helpers)
     t.join();
+  std::vector<StartResult> results(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    results[i].pid = outcomes[i].pid;
+    if (outcomes[i].pid < 0)
+      results[i].error = std::strerror(outcomes[i].error);
+  }
   return results;
 }
 

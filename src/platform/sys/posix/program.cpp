@@ -1,10 +1,10 @@
-#include "core/ProgramCheck.h"
+#include "platform/sys/program.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace core {
+namespace platform {
 
 namespace {
 
@@ -46,7 +46,7 @@ std::optional<std::string> InterpreterProblem(const std::string &head, const Pro
   const std::string interpreter = Interpreter(head);
   if (interpreter.empty())
     return std::string("#! 行にプログラム名がありません");
-  const platform::FileFacts facts = probe(interpreter);
+  const FileFacts facts = probe(interpreter);
   if (facts.error == 0 && facts.regular && facts.executable)
     return std::nullopt;
   if (interpreter.back() == '\r' && interpreter.size() > 1)
@@ -56,26 +56,11 @@ std::optional<std::string> InterpreterProblem(const std::string &head, const Pro
 
 } // namespace
 
-std::string PrintableName(const std::string &name) {
-  std::string out;
-  for (const char c : name) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> ProgramProblem(const Bytes &name, const std::string &systemName,
+std::optional<std::string> ProgramProblem(const Bytes &name, const SystemPath &systemName,
                                           const Probe &probe) {
   if (name.empty())
     return std::string("プログラム名がありません");
-  const platform::FileFacts facts = probe(systemName);
+  const FileFacts facts = probe(systemName);
   if (facts.error == ENOENT || facts.error == ENOTDIR) {
     if (auto foreign = ForeignName(name))
       return foreign;
@@ -104,4 +89,4 @@ std::optional<std::string> ProgramProblem(const Bytes &name, const std::string &
   return std::string("システムが起動できる形式ではありません（#! 行も実行形式もありません）");
 }
 
-} // namespace core
+} // namespace platform
