@@ -135,7 +135,7 @@ public:
 protected:
   // Shows shown with the cursor at cursor (no selection); no handler.
   void Show(const std::u16string &shown, int cursor); // toolkit
-  int Cursor() const;                                  // toolkit
+  int Cursor() const;                                 // toolkit
   Bytes text_;
   int maxChars_ = 32767;
 };
@@ -191,11 +191,11 @@ public:
   void UserEdited(const std::u16string &shown, int cursor);
 
 private:
-  void ShowItems();                                   // toolkit: items, selection, text
-  void ShowSelection();                               // toolkit: selection and text
-  void ShowText();                                    // toolkit: the text alone
+  void ShowItems();                                        // toolkit: items, selection, text
+  void ShowSelection();                                    // toolkit: selection and text
+  void ShowText();                                         // toolkit: the text alone
   void ShowTyped(const std::u16string &shown, int cursor); // toolkit
-  void SelectTyped(int index);                        // toolkit: the item, typed text kept
+  void SelectTyped(int index);                             // toolkit: the item, typed text kept
   std::vector<Bytes> items_;
   Bytes text_;
   int index_ = -1;
@@ -240,11 +240,11 @@ public:
   void UserSelected(int before, bool clicked);
 
 private:
-  int Selected() const;                                  // toolkit
-  void Select(int index);                                // toolkit; -1: none
-  void ShowInserted(int index);                          // toolkit
-  void ShowDeleted(int index);                           // toolkit
-  void ShowAll();                                        // toolkit
+  int Selected() const;         // toolkit
+  void Select(int index);       // toolkit; -1: none
+  void ShowInserted(int index); // toolkit
+  void ShowDeleted(int index);  // toolkit
+  void ShowAll();               // toolkit
   std::vector<Bytes> lines_;
 };
 

@@ -38,6 +38,6 @@ enum class Colour {
 };
 
 // The keys a form is told of before its controls (Form::FormKeyDown).
-enum class Key { Return, Escape };
+enum class Key { Return };
 
 } // namespace platform::ui

@@ -1,11 +1,13 @@
+// The application object over Qt Widgets.
 #include "platform/ui/Application.h"
 
-#include "platform/ui/Controls.h"
-#include "platform/ui/Display.h"
-#include "platform/ui/EndSignals.h"
+#include "platform/ui/Dispatch.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Internal.h"
-#include "platform/ui/LateControls.h"
+#include "platform/ui/Loop.h"
+#include "platform/ui/qt/Display.h"
+#include "platform/ui/qt/EndSignals.h"
+#include "platform/ui/qt/LateControls.h"
+#include "platform/ui/qt/Native.h"
 
 #include <QFile>
 #include <QFont>
@@ -16,8 +18,6 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
-
-#include <exception>
 
 namespace platform::ui {
 
@@ -60,25 +60,27 @@ QString TitleFromProgramPath(const QString &programPath) {
   return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
-Application::Application(int &argc, char **argv) {
-  title_ = TitleFromProgramPath(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString());
+Application::Application(int &argc, char **argv) : native_(std::make_unique<Native>()) {
+  title_ =
+      TitleFromProgramPath(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()).toStdString();
+  Native &n = *native_;
   // Without a display the clock must still tick and start programs, so Qt
   // draws into memory: asked for on Qt's command line, never through the
   // environment that every started program would inherit.
   static char platformOption[] = "-platform";
   TrialConnection trial; // closed once Qt's own connection is made
-  platform_ = HeadlessPlatform(trial);
-  argv_.assign(argv, argv + argc);
-  if (!platform_.isEmpty()) {
-    argv_.push_back(platformOption);
-    argv_.push_back(platform_.data());
+  n.platform = HeadlessPlatform(trial);
+  n.argv.assign(argv, argv + argc);
+  if (!n.platform.isEmpty()) {
+    n.argv.push_back(platformOption);
+    n.argv.push_back(n.platform.data());
   }
-  argc_ = static_cast<int>(argv_.size());
-  argv_.push_back(nullptr);
-  qapp_ = new QApplication(argc_, argv_.data());
+  n.argc = static_cast<int>(n.argv.size());
+  n.argv.push_back(nullptr);
+  n.qapp = new QApplication(n.argc, n.argv.data());
   instance = this;
   EndOnSignals();
-  QObject::connect(qapp_, &QGuiApplication::commitDataRequest, qapp_,
+  QObject::connect(n.qapp, &QGuiApplication::commitDataRequest, n.qapp,
                    [this](QSessionManager &manager) {
                      const bool mayAsk = manager.allowsInteraction();
                      if (!SessionEnding(mayAsk))
@@ -90,16 +92,16 @@ Application::Application(int &argc, char **argv) {
   // window does: the hidden forms must not keep it alive, and a modal box
   // closing over a hidden main form must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
-  LoadJapaneseQtTexts(qapp_);
+  LoadJapaneseQtTexts(n.qapp);
   MapJapaneseFonts();
-  const QString icon = QStringLiteral(":/MAINICON.xpm");
+  const QString icon = ResourcePath("MAINICON");
   if (QFile::exists(icon))
     QApplication::setWindowIcon(QIcon(XpmPicture(icon)));
 }
 
 Application::~Application() {
   DestroyForms();
-  delete qapp_;
+  delete native_->qapp;
   instance = nullptr;
 }
 
@@ -109,26 +111,20 @@ Application &Application::Instance() {
 }
 
 void Application::ShowError(const std::string &message) {
-  QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(message) + QLatin1Char('.'),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
+                  QString::fromStdString(message) + QLatin1Char('.'), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
 
-void Application::Adopt(Form *form) {
-  forms_.emplace_back(form);
-  if (mainForm_.isNull())
-    mainForm_ = form;
-}
-
 int Application::Run() {
   if (mainForm_.isNull())
     return 0;
-  mainForm_->show();
+  mainForm_->Show();
   // The main form's show handler may have closed it already, or an end
   // may have been asked for while its error box was open.
-  if (!ending_ && !mainForm_.isNull() && mainForm_->isVisible()) {
+  if (!ending_ && !mainForm_.isNull() && mainForm_->Visible()) {
     running_ = true;
     QApplication::exec();
     running_ = false;
@@ -140,75 +136,27 @@ int Application::Run() {
 void Application::End() {
   ending_ = true;
   if (!mainForm_.isNull())
-    mainForm_->close();
+    mainForm_->Close();
   // Whatever the main form said, every loop returns, and so will any loop
   // started later: the modal boxes, the editor's and the message loop's.
   QCoreApplication::exit(0);
-}
-
-bool Application::SessionEnding(bool mayAsk) {
-  bool allow = true;
-  // Last made, first asked: a dialog is asked before the window it sits on.
-  for (auto form = forms_.rbegin(); allow && form != forms_.rend(); ++form) {
-    Form *shown = form->data();
-    if (shown == nullptr || !shown->isVisible())
-      continue;
-    if (!Dispatch([shown, mayAsk, &allow] { shown->FormSessionEnd(mayAsk, allow); }))
-      allow = false;
-  }
-  return allow;
-}
-
-void Application::DestroyForms() {
-  // Last made, first gone: a later form may still refer to an earlier one.
-  while (!forms_.empty()) {
-    QPointer<Form> form = forms_.back();
-    forms_.pop_back();
-    delete form.data();
-  }
 }
 
 void Application::DeferControlsUntilMainFormShown() {
   internal::DeferControlsUntilShown(mainForm_);
 }
 
-void internal::FormClosed(Form *form) {
+void Application::FormClosed(Form *form) {
   // Outside Run's loop there is nothing to end; telling Qt to exit then
   // would make every later modal loop return at once.
-  if (instance != nullptr && instance->running_ && form == instance->mainForm_)
+  if (running_ && form == mainForm_.get())
     QCoreApplication::exit(0);
 }
 
-namespace {
-
-// Runs a handler and hands the message of an error that ends it to report.
-bool RunHandler(const std::function<void()> &handler,
-                const std::function<void(const std::string &)> &report) {
-  if (!handler)
-    return true;
-  try {
-    handler();
-    return true;
-  } catch (const std::exception &e) {
-    report(e.what());
-    return false;
-  }
-}
-
-} // namespace
-
-bool Dispatch(const std::function<void()> &handler) {
-  return RunHandler(handler,
-                    [](const std::string &message) { Application::Instance().ShowError(message); });
-}
-
-bool DispatchDeferred(const std::function<void()> &handler) {
-  return RunHandler(handler, [](const std::string &message) {
-    // Qt does not run a timer's slot again while it is still running, so a
-    // box shown from inside the slot would hold that timer still.
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [message] { Application::Instance().ShowError(message); });
-  });
+void PostToLoop(std::function<void()> work) {
+  // Qt does not run a timer's slot again while it is still running: what a
+  // handler posts comes from the loop, once the handler has returned.
+  QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
 }
 
 } // namespace platform::ui

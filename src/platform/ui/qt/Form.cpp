@@ -1,12 +1,15 @@
+// Forms over Qt Widgets: each form is a top-level widget of its own.
 #include "platform/ui/Form.h"
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Internal.h"
-#include "platform/ui/LateControls.h"
+#include "platform/ui/Dispatch.h"
+#include "platform/ui/qt/LateControls.h"
+#include "platform/ui/qt/Native.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -29,7 +32,8 @@ namespace platform::ui {
 // form.
 class ModalShow : public QObject {
 public:
-  ModalShow(Form *form, QEventLoop *loop) : form_(form), owner_(form->parentWidget()), loop_(loop) {
+  ModalShow(QWidget *form, QEventLoop *loop)
+      : form_(form), owner_(form->parentWidget()), loop_(loop) {
     form_->installEventFilter(this);
     if (!owner_.isNull())
       owner_->installEventFilter(this);
@@ -93,100 +97,176 @@ private:
     }
   }
 
-  Form *form_;
+  QWidget *form_;
   QPointer<QWidget> owner_;
   QEventLoop *loop_;
 };
 
-Form::Form(QWidget *parent) : QWidget(parent, Qt::Window) {}
+namespace {
 
-Form::~Form() {
-  if (modal_ != nullptr)
-    modal_->FormGone();
+Rect ToRect(const QRect &r) {
+  return {r.x(), r.y(), r.width(), r.height()};
 }
 
-void Form::SetOwner(QWidget *owner) {
-  // A top-level widget with a parent is a transient window of it.
-  setParent(owner, windowFlags() | Qt::Window);
+} // namespace
+
+// ---- the form's window
+
+FormWidget::FormWidget(Form *form) : QWidget(nullptr, Qt::Window), form_(form) {}
+
+FormWidget::~FormWidget() {
+  // Gone with the window it is a dialog of: the form goes too, before any
+  // of its controls' widgets does.
+  if (form_ != nullptr) {
+    Form *form = form_;
+    form_ = nullptr;
+    form->GetNative().widget = nullptr;
+    delete form;
+  }
 }
 
-void Form::SetFixedClientSize(int w, int h) {
-  clientSize_ = QSize(w, h);
-  PlaceMenuAndClient();
-}
-
-void Form::SetMainMenu(const char *name, const QList<QMenu *> &menus, QWidget *client) {
-  menuName_ = name;
-  menus_.clear();
-  for (QMenu *menu : menus)
-    menus_.append(menu);
-  client_ = client;
-  if (dressed_)
-    MakeMainMenu();
-  PlaceMenuAndClient();
-}
-
-QMenuBar *Form::MainMenu() const {
-  return menu_;
-}
-
-void Form::MakeMainMenu() {
-  delete menu_.data();
-  menu_ = new QMenuBar(this);
-  menu_->setObjectName(QString::fromLatin1(menuName_));
-  for (const QPointer<QMenu> &menu : menus_)
-    if (!menu.isNull())
-      menu_->addMenu(menu);
-}
-
-void Form::PlaceMenuAndClient() {
-  // Measuring the menu loads its font: a form not yet shown leaves that
-  // until it is.
-  const int menuHeight = menu_.isNull() || !dressed_ ? 0 : menu_->sizeHint().height();
-  if (!menu_.isNull())
-    menu_->setGeometry(0, 0, clientSize_.width(), menuHeight);
-  if (!client_.isNull())
-    client_->setGeometry(0, menuHeight, clientSize_.width(), clientSize_.height());
-  if (clientSize_.isValid())
-    setFixedSize(clientSize_.width(), clientSize_.height() + menuHeight);
-}
-
-void Form::SetControlFont(QWidget *control, const QFont &font) {
-  if (dressed_)
-    control->setFont(font);
-  else if (control == this)
-    formFont_ = font;
-  else
-    controlFonts_.emplace_back(control, font);
-}
-
-void Form::MakeControls(std::function<void()> make) {
-  if (!internal::DeferControls(this, make))
-    make();
-}
-
-void Form::setVisible(bool visible) {
+void FormWidget::setVisible(bool visible) {
+  if (form_ == nullptr) {
+    QWidget::setVisible(visible);
+    return;
+  }
+  Form::Native &n = form_->GetNative();
   if (visible)
-    internal::FormShowing(this);
-  if (visible && !dressed_) {
+    internal::FormShowing(form_);
+  if (visible && !n.dressed) {
     // Before any widget of the form is shown, sized or drawn. The form's
     // own font goes last, so that a control with a font of its own lays
     // out its text only once.
-    dressed_ = true;
-    if (!menus_.isEmpty())
-      MakeMainMenu();
-    for (const auto &[control, font] : controlFonts_)
+    n.dressed = true;
+    if (!n.menus.isEmpty())
+      n.MakeMainMenu();
+    for (const auto &[control, font] : n.controlFonts)
       if (!control.isNull())
         control->setFont(font);
-    controlFonts_.clear();
-    if (formFont_)
-      setFont(*formFont_);
-    formFont_.reset();
-    PlaceMenuAndClient();
+    n.controlFonts.clear();
+    if (n.formFont)
+      setFont(*n.formFont);
+    n.formFont.reset();
+    n.PlaceMenuAndClient();
   }
   QWidget::setVisible(visible);
   if (visible)
-    internal::FormShown(this);
+    internal::FormShown(form_);
+}
+
+void FormWidget::showEvent(QShowEvent *event) {
+  if (form_ == nullptr) {
+    QWidget::showEvent(event);
+    return;
+  }
+  Form::Native &n = form_->GetNative();
+  // Spontaneous show events come from the window system (restoring from the
+  // taskbar); only the program's show is a hidden -> shown change.
+  if (!event->spontaneous()) {
+    if (n.centre && !n.centred) {
+      n.centred = true;
+      if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + std::max(0, (area.width() - width()) / 2),
+             area.y() + std::max(0, (area.height() - height()) / 2));
+      }
+    }
+    if (n.keepOnScreen) {
+      n.MoveOntoScreen();
+      // The window manager's frame is known only once the window is mapped;
+      // with it the window may again reach past the screen's edge.
+      QTimer::singleShot(100, this, [this] { form_->GetNative().MoveOntoScreen(); });
+    }
+    form_->Showing();
+  }
+  QWidget::showEvent(event);
+}
+
+void FormWidget::closeEvent(QCloseEvent *event) {
+  if (form_ == nullptr || !form_->CloseQuery()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  Application::Instance().FormClosed(form_);
+}
+
+void FormWidget::keyPressEvent(QKeyEvent *event) {
+  if (form_ != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      form_->KeyDown(Key::Return))
+    return;
+  QWidget::keyPressEvent(event);
+}
+
+// ---- what the form keeps of its window
+
+void Form::Native::MakeMainMenu() {
+  delete menuBar.data();
+  menuBar = new QMenuBar(widget);
+  menuBar->setObjectName(QString::fromLatin1(menuName));
+  for (const QPointer<QMenu> &menu : menus)
+    if (!menu.isNull())
+      menuBar->addMenu(menu);
+}
+
+void Form::Native::PlaceMenuAndClient() {
+  // Measuring the menu loads its font: a form not yet shown leaves that
+  // until it is.
+  const int menuHeight = menuBar.isNull() || !dressed ? 0 : menuBar->sizeHint().height();
+  if (!menuBar.isNull())
+    menuBar->setGeometry(0, 0, clientSize.width(), menuHeight);
+  if (!client.isNull())
+    client->setGeometry(0, menuHeight, clientSize.width(), clientSize.height());
+  if (clientSize.isValid())
+    widget->setFixedSize(clientSize.width(), clientSize.height() + menuHeight);
+}
+
+void Form::Native::SetControlFont(QWidget *control, const QFont &font) {
+  if (dressed)
+    control->setFont(font);
+  else if (control == widget)
+    formFont = font;
+  else
+    controlFonts.emplace_back(control, font);
+}
+
+void Form::Native::MoveOntoScreen() {
+  const QRect frame = widget->frameGeometry();
+  const QScreen *screen = QGuiApplication::screenAt(frame.center());
+  if (screen == nullptr)
+    screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return;
+  const Point place = PlaceInside(ToRect(frame), ToRect(screen->availableGeometry()));
+  if (place != Point{frame.x(), frame.y()})
+    widget->move(place.x, place.y);
+}
+
+// ---- Form
+
+Form::Form() : native_(std::make_unique<Native>()), life_(std::make_shared<char>()) {
+  native_->widget = new FormWidget(this);
+}
+
+Form::~Form() {
+  // Guarded references see the form go before any part of it does.
+  life_.reset();
+  while (!components_.empty())
+    delete components_.back();
+  if (native_->modal != nullptr)
+    native_->modal->FormGone();
+  if (native_->widget != nullptr) {
+    native_->widget->Detach();
+    delete native_->widget;
+  }
+}
+
+void Form::SetCaption(std::string_view caption) {
+  native_->widget->setWindowTitle(ToQString(caption));
+}
+
+std::string Form::Caption() const {
+  return native_->widget->windowTitle().toStdString();
 }
 
 void Form::SetTitleButtons(bool maximize) {
@@ -195,95 +275,133 @@ void Form::SetTitleButtons(bool maximize) {
                           Qt::WindowCloseButtonHint;
   if (maximize)
     flags |= Qt::WindowMaximizeButtonHint;
-  setWindowFlags(flags);
+  native_->widget->setWindowFlags(flags);
+}
+
+void Form::SetClientSize(int width, int height) {
+  native_->clientSize = QSize(width, height);
+  native_->PlaceMenuAndClient();
+}
+
+void Form::SetBounds(const Rect &bounds) {
+  native_->widget->move(bounds.x, bounds.y);
+  native_->widget->resize(bounds.width, bounds.height);
+}
+
+void Form::SetPosition(const Point &place) {
+  native_->widget->move(place.x, place.y);
+}
+
+void Form::SetCentreOnFirstShow(bool centre) {
+  native_->centre = centre;
+}
+
+void Form::SetKeepOnScreen(bool keep) {
+  native_->keepOnScreen = keep;
+}
+
+void Form::SetFont(const Font &font) {
+  native_->SetControlFont(native_->widget, ToQFont(font));
+}
+
+void Form::SetMainMenu(const MainMenu &menu) {
+  Native &n = *native_;
+  n.menuName = QByteArray::fromStdString(menu.name);
+  n.menus.clear();
+  for (const Menu &spec : menu.menus) {
+    auto *qmenu = new QMenu(ToQString(spec.caption), n.widget);
+    qmenu->setObjectName(QString::fromStdString(spec.name));
+    for (const MenuItem &item : spec.items) {
+      QAction *action = qmenu->addAction(ToQString(item.caption));
+      action->setObjectName(QString::fromStdString(item.name));
+      // The handler runs once the menu has closed, not from inside it.
+      QObject::connect(
+          action, &QAction::triggered, n.widget, [handler = item.OnClick] { Dispatch(handler); },
+          Qt::QueuedConnection);
+    }
+    n.menus.append(qmenu);
+  }
+  if (n.client.isNull()) {
+    n.client = new QWidget(n.widget);
+    n.client->setObjectName(QStringLiteral("client"));
+  }
+  if (n.dressed)
+    n.MakeMainMenu();
+  n.PlaceMenuAndClient();
+}
+
+void Form::SetTabOrder(const std::vector<Control *> &controls) {
+  for (size_t i = 1; i < controls.size(); ++i)
+    QWidget::setTabOrder(WidgetOf(*controls[i - 1]), WidgetOf(*controls[i]));
+}
+
+void Form::SetActiveControl(Control &control) {
+  native_->widget->setFocusProxy(WidgetOf(control));
+  WidgetOf(control)->setFocus();
+}
+
+void Form::SetOwner(Form &owner) {
+  // A top-level widget with a parent is a transient window of it.
+  native_->widget->setParent(owner.native_->widget, native_->widget->windowFlags() | Qt::Window);
+}
+
+void Form::Show() {
+  native_->widget->show();
+}
+
+void Form::Hide() {
+  native_->widget->hide();
+}
+
+void Form::Close() {
+  native_->widget->close();
+}
+
+bool Form::Visible() const {
+  return native_->widget->isVisible();
+}
+
+void Form::MakeControls(std::function<void()> make) {
+  if (!internal::DeferControls(this, make))
+    make();
 }
 
 void Form::ShowModal() {
-  QPointer<Form> self(this);
-  setWindowModality(Qt::ApplicationModal);
+  const FormRef<Form> self(this);
+  QWidget *widget = native_->widget;
+  widget->setWindowModality(Qt::ApplicationModal);
   QEventLoop loop;
-  ModalShow modal(this, &loop);
-  modal_ = &modal;
-  show();
+  ModalShow modal(widget, &loop);
+  native_->modal = &modal;
+  widget->show();
   // The show handler may have closed or released the form already.
-  if (!self.isNull() && isVisible())
+  if (!self.isNull() && widget->isVisible())
     loop.exec(QEventLoop::DialogExec);
   // A form deleted during its show has already let go of it.
   if (self.isNull())
     return;
-  modal_ = nullptr;
+  native_->modal = nullptr;
   modal.Detach();
-  setWindowModality(Qt::NonModal);
-  if (releaseAfterModal_) {
-    releaseAfterModal_ = false;
-    deleteLater();
+  widget->setWindowModality(Qt::NonModal);
+  if (native_->releaseAfterModal) {
+    native_->releaseAfterModal = false;
+    Release();
   }
 }
 
 void Form::Release() {
   // Freed from inside its own modal loop, the form would be gone while
   // ShowModal still runs on it: it waits until the show has returned.
-  if (modal_ != nullptr)
-    releaseAfterModal_ = true;
-  else
-    deleteLater();
-}
-
-QPoint PlaceInside(const QRect &frame, const QRect &area) {
-  QPoint place = frame.topLeft();
-  if (frame.right() > area.right())
-    place.rx() -= frame.right() - area.right();
-  if (frame.bottom() > area.bottom())
-    place.ry() -= frame.bottom() - area.bottom();
-  place.rx() = std::max(place.x(), area.left());
-  place.ry() = std::max(place.y(), area.top());
-  return place;
-}
-
-void Form::MoveOntoScreen() {
-  const QRect frame = frameGeometry();
-  const QScreen *screen = QGuiApplication::screenAt(frame.center());
-  if (screen == nullptr)
-    screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr)
-    return;
-  const QPoint place = PlaceInside(frame, screen->availableGeometry());
-  if (place != frame.topLeft())
-    move(place);
-}
-
-void Form::showEvent(QShowEvent *event) {
-  // Spontaneous show events come from the window system (restoring from the
-  // taskbar); only the program's show is a hidden -> shown change.
-  if (!event->spontaneous()) {
-    if (centre_ && !centred_) {
-      centred_ = true;
-      if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + std::max(0, (area.width() - width()) / 2),
-             area.y() + std::max(0, (area.height() - height()) / 2));
-      }
-    }
-    if (keepOnScreen_) {
-      MoveOntoScreen();
-      // The window manager's frame is known only once the window is mapped;
-      // with it the window may again reach past the screen's edge.
-      QTimer::singleShot(100, this, [this] { MoveOntoScreen(); });
-    }
-    Dispatch([this] { FormShow(); });
-  }
-  QWidget::showEvent(event);
-}
-
-void Form::closeEvent(QCloseEvent *event) {
-  bool allow = true;
-  const bool ok = Dispatch([this, &allow] { FormClose(allow); });
-  if (!ok || !allow) {
-    event->ignore();
+  if (native_->modal != nullptr) {
+    native_->releaseAfterModal = true;
     return;
   }
-  event->accept();
-  internal::FormClosed(this);
+  // Freed once the event being handled is done, as Qt frees a widget
+  // released with deleteLater.
+  auto *releaser = new QObject();
+  QObject::connect(releaser, &QObject::destroyed,
+                   [form = FormRef<Form>(this)] { delete form.get(); });
+  releaser->deleteLater();
 }
 
 } // namespace platform::ui
