@@ -42,17 +42,19 @@ bool Installed(const std::wstring &name) {
 
 // The designed faces, the names the same fonts go by on a system in another
 // language, and the Japanese faces of the same kind that Windows and Linux
-// (under Wine) ship, best first.
+// (under Wine) ship, best first. The IPA fonts stand in for the proportional
+// faces by their fixed-pitch cuts: the IPA proportional fonts draw digits a
+// quarter wider, and the date and time fields were sized for half-width ones.
 const std::map<std::wstring, std::vector<std::wstring>> &StandIns() {
   static const std::map<std::wstring, std::vector<std::wstring>> table{
       {L"ＭＳ Ｐゴシック",
        {L"MS PGothic", L"MS UI Gothic", L"Yu Gothic UI", L"Meiryo UI", L"メイリオ", L"Meiryo",
-        L"IPAPGothic", L"IPA Pゴシック", L"Noto Sans CJK JP", L"VL PGothic"}},
+        L"IPAGothic", L"IPAゴシック", L"Noto Sans CJK JP", L"VL PGothic"}},
       {L"ＭＳ ゴシック",
        {L"MS Gothic", L"BIZ UDGothic", L"IPAGothic", L"IPAゴシック", L"Noto Sans Mono CJK JP",
         L"VL Gothic"}},
       {L"ＭＳ Ｐ明朝",
-       {L"MS PMincho", L"Yu Mincho", L"游明朝", L"IPAPMincho", L"IPA P明朝", L"Noto Serif CJK JP"}},
+       {L"MS PMincho", L"Yu Mincho", L"游明朝", L"IPAMincho", L"IPA明朝", L"Noto Serif CJK JP"}},
       {L"ＭＳ 明朝", {L"MS Mincho", L"BIZ UDMincho", L"IPAMincho", L"IPA明朝"}},
   };
   return table;
