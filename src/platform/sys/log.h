@@ -6,9 +6,11 @@
 
 namespace platform {
 
-// Writes `message` (UTF-8, one line) to the standard error with the local
-// time `at` in front, and to the system log under the name "plandrel"
-// (journalctl -t plandrel), as a warning when `failure` is set.
+// Writes `message` (UTF-8, one line) with the local time `at` in front.
+// On a POSIX system: to the standard error, and to the system log under the
+// name "plandrel" (journalctl -t plandrel), as a warning when `failure` is
+// set. On Windows: to %LOCALAPPDATA%\Plandrel\start.log (win32/log_file.h),
+// and to the console or the standard error when the program has one.
 void WriteStartLog(const DateTime &at, const std::string &message, bool failure);
 
 } // namespace platform

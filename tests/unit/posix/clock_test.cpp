@@ -42,9 +42,11 @@ TEST(ClockTest, LocalNowCarriesItsOffsetFromUtc) {
   for (const char *zone : {"Asia/Tokyo", "America/New_York", "Europe/Berlin", "UTC"}) {
     ::setenv("TZ", zone, 1);
     ::tzset();
-    const std::time_t before = std::time(nullptr);
+    // The precise clock, as LocalNow reads it: time() reads the coarse one,
+    // which can still tell the second before when a second has just begun.
+    const std::time_t before = platform::WallMicroseconds() / 1000000;
     const platform::DateTime now = platform::LocalNow();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = platform::WallMicroseconds() / 1000000;
     std::tm fields{};
     fields.tm_year = now.year - 1900;
     fields.tm_mon = now.month - 1;

@@ -52,7 +52,7 @@ inline int RunHelper(const std::wstring &arguments) {
   return static_cast<int>(code);
 }
 
-// One "key=value" line of a report.
+// One "key=value" line of a report, or "<missing key>".
 inline std::string Field(const std::string &report, const std::string &key) {
   const std::string prefix = key + "=";
   for (size_t at = 0; at < report.size();) {
@@ -65,6 +65,18 @@ inline std::string Field(const std::string &report, const std::string &key) {
     at = end + 1;
   }
   return "<missing " + key + ">";
+}
+
+// The report that the helper program started as `fileName` from `folder`
+// writes there, once it is complete (its last line is "errormode=").
+inline std::string WaitForReport(const std::string &folder, const std::string &fileName) {
+  const std::string path = folder + "/" + fileName + ".report";
+  std::string report;
+  WaitFor([&] {
+    report = ReadFile(path);
+    return Field(report, "errormode").rfind("<missing", 0) != 0;
+  });
+  return report;
 }
 
 class CurrentDirFor {

@@ -28,6 +28,10 @@ using win32::Widen;
 
 namespace {
 
+// The attributes of the old file that its replacement takes on.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 std::wstring::size_type LastSeparator(const std::wstring &path) {
   return path.find_last_of(L"\\/");
 }
@@ -161,6 +165,9 @@ void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
     discard();
     return;
   }
+  // ReplaceFileW carries the attributes over itself; set beforehand, they
+  // are kept by its equals too.
+  ::SetFileAttributesW(tempName.c_str(), attributes & kKeptAttributes);
   if (!::ReplaceFileW(target.c_str(), tempName.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                       nullptr, nullptr)) {
     // The old file has been moved out of the way but the new one could not
