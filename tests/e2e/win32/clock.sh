@@ -18,6 +18,8 @@ note "clock window at $x,$y, $width x $height"
 border=$(((width - 190) / 2))
 ((border >= 1 && border <= 8 && width == 190 + 2 * border)) || fail "clock window $width wide"
 ((height > 62 + 2 * border && height <= 62 + 2 * border + 40)) || fail "clock window $height high"
+# The first tick draws the time a tenth of a second after the window shows.
+sleep 1
 screenshot clock
 
 start_plandrel
