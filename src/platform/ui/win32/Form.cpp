@@ -99,6 +99,9 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       HWND focus = n->savedFocus != nullptr && IsWindow(n->savedFocus) ? n->savedFocus : nullptr;
       if (focus == nullptr && n->activeControl != nullptr)
         focus = n->activeControl->GetNative().window;
+      // As in the system's dialogs: the first control in the tab order.
+      if (focus == nullptr)
+        focus = GetNextDlgTabItem(window, nullptr, FALSE);
       if (focus != nullptr) {
         SetFocus(focus);
         return 0;
