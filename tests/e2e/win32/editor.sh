@@ -44,6 +44,7 @@ wait_window バージョン情報 20
 about=$WIN
 sleep 1
 screenshot about
+screenshot_window about-box "$about"
 # OK has the focus: Enter closes the box.
 xdotool key Return
 poll_until 10 eval '[[ -z $(windows_named バージョン情報) ]]' || fail "the About box did not close"

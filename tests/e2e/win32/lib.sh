@@ -159,6 +159,14 @@ screenshot() {
   note "screenshot $E2E_SHOTS/$1-$E2E_LOCALE.png"
 }
 
+# screenshot_window NAME WIN: the window WIN alone, as it drew itself. Wine on
+# an X server without a window manager may stack a window owned by another
+# below it, where the screen shows its owner's frame over it.
+screenshot_window() {
+  xwd -id "$2" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$E2E_SHOTS/$1-$E2E_LOCALE.png"
+  note "screenshot $E2E_SHOTS/$1-$E2E_LOCALE.png"
+}
+
 # The weekday words as the definition file holds them (CP932 bytes).
 week_word() {
   case $1 in

@@ -24,6 +24,7 @@ ending=$!
 wait_window Plandrel 20
 sleep 1
 screenshot ask-to-save
+screenshot_window ask-to-save-box "$WIN"
 # The question's buttons: はい (focused), いいえ, キャンセル; Escape is キャンセル.
 xdotool key Escape
 wait "$ending" || true
