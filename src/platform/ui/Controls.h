@@ -133,7 +133,10 @@ public:
   virtual void UserEdited(const std::u16string &shown, int cursor);
 
 protected:
-  // Shows shown with the cursor at cursor (no selection); no handler.
+  // Shows shown with the cursor at cursor (no selection); no handler. A
+  // cursor of kEnd puts it after the last character, as a text set by the
+  // program does; a text already shown then stays as it is.
+  static constexpr int kEnd = -1;
   void Show(const std::u16string &shown, int cursor); // toolkit
   int Cursor() const;                                 // toolkit
   Bytes text_;

@@ -444,7 +444,9 @@ void Edit::Show(const std::u16string &shown, int cursor) {
   auto *edit = WidgetOf<QLineEdit>(*this);
   const QString text = Q(shown);
   if (edit->text() != text)
-    edit->setText(text);
+    edit->setText(text); // the cursor after the last character, nothing selected
+  if (cursor == kEnd)
+    return;
   edit->deselect();
   edit->setCursorPosition(cursor);
 }
