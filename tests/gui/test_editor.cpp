@@ -52,10 +52,11 @@ protected:
 
   // Opens a fresh editor on the given file content (or on no file at all).
   void Open(const Bytes *content) {
-    if (content != nullptr)
+    if (content != nullptr) {
       ASSERT_TRUE(WriteAll(defPath_, *content));
-    else
+    } else {
       std::filesystem::remove(defPath_);
+    }
     OpenOn(defPath_);
     ASSERT_TRUE(WaitExposed(*editor_));
   }
@@ -451,17 +452,20 @@ TEST_F(EditorTest, SessionEndAsksAboutUnsavedChanges) {
     else
       box = std::make_unique<ModalAnswer>(AnswerSaveQuestion(c.answer));
     EXPECT_EQ(Application::Instance().SessionEnding(c.mayAsk), c.allowed);
-    if (box)
+    if (box) {
       EXPECT_TRUE(box->Answered());
-    if (none)
+    }
+    if (none) {
       EXPECT_EQ(none->Count(), 0);
+    }
     EXPECT_EQ(ReadAll(defPath_),
               c.saved ? Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ab") + "\r\n"
                       : a + "\r\n");
     // The editor stays open either way; the session closes it, if it ends.
     EXPECT_TRUE(editor_->Visible());
-    if (c.edited && !c.saved)
+    if (c.edited && !c.saved) {
       EXPECT_EQ(editor_->Edit_Fname->Text(), Bytes("/bin/ab"));
+    }
   }
 }
 
