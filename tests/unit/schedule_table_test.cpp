@@ -205,10 +205,12 @@ TEST_F(ScheduleTableTest, ShorterReloadLeavesOldSlotsDead) {
 }
 
 TEST_F(ScheduleTableTest, ReadsTheFileAsTheLoaderReaderSplitsIt) {
-  // Lines ending in LF alone are one single line; Ctrl-Z ends the file.
+  // Lines ending in LF alone are lines as any others; Ctrl-Z ends the file.
   Load("24/01/01  24/12/31  10:00\n24/02/02\n");
-  ASSERT_EQ(table_.NextIndex, 2);
+  ASSERT_EQ(table_.NextIndex, 3);
   EXPECT_EQ(table_.TimeList[1].From, "24/01/01");
+  EXPECT_EQ(table_.TimeList[1].Time, "10:00");
+  EXPECT_EQ(table_.TimeList[2].From, "24/02/02");
   Load("a\r\nb\r\n\x1A"
        "c\r\n");
   EXPECT_EQ(table_.NextIndex, 3);
@@ -268,11 +270,12 @@ TEST_F(ScheduleTableTest, LongNameKeepsWhatTheLauncherStarts) {
 
 TEST_F(ScheduleTableTest, HugeLineDoesNotGrowMemory) {
   SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
-  // One line of 256 MiB (a sparse file: NUL bytes that take no disk).
+  // One line as long as a file may be (a sparse file: NUL bytes that take
+  // no disk).
   WriteFile(Def(), Line("24/01/01", "24/12/31", "10:00", "毎日", "big"));
-  ASSERT_EQ(::truncate(Def().c_str(), off_t{256} << 20), 0);
+  ASSERT_EQ(::truncate(Def().c_str(), static_cast<off_t>(platform::kMaxListFileBytes)), 0);
   const std::string result = testsupport::RunInChild([&] {
-    const rlimit cap{64u << 20, 64u << 20}; // far below the line
+    const rlimit cap{32u << 20, 32u << 20}; // far below the line
     ::setrlimit(RLIMIT_DATA, &cap);
     try {
       table_.LoadData(Def());

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -40,6 +39,11 @@ std::string IoErrorText(int err) {
 
 Error CannotOpen(const SystemPath &path) {
   return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は開けません");
+}
+
+Error TooLarge(const SystemPath &path) {
+  return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は大きすぎて開けません (" +
+               std::to_string(kMaxListFileBytes >> 20) + " MB まで)");
 }
 
 // Opens a file for reading, but only a regular one. The open itself never
@@ -92,9 +96,17 @@ SystemPath CurrentDir() {
 
 // ---- the loader's reader ----
 
-TextFileReader::TextFileReader(const SystemPath &path) : buf_(64 * 1024) {
+TextFileReader::TextFileReader(const SystemPath &path) : path_(path), buf_(64 * 1024) {
   // Read-only and shared: others may read the file while the loader does.
-  fd_ = OpenRegular(path);
+  Fd fd(OpenRegular(path));
+  // A sparse file costs nothing on disk, yet reading it through would hold
+  // up the clock for as long as its size says.
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0)
+    throw Error(IoErrorText(errno));
+  if (static_cast<unsigned long long>(st.st_size) > kMaxListFileBytes)
+    throw TooLarge(path);
+  fd_ = fd.release();
 }
 
 TextFileReader TextFileReader::OverBytes(std::string_view data) {
@@ -115,6 +127,11 @@ bool TextFileReader::Fill() {
   const ssize_t n = ReadSome(fd_, buf_.data(), buf_.size());
   if (n < 0)
     throw Error(IoErrorText(errno));
+  // A kernel file tells no size and may never end; one that grows while it
+  // is read is held to the same bound.
+  readSoFar_ += static_cast<size_t>(n);
+  if (readSoFar_ > kMaxListFileBytes)
+    throw TooLarge(path_);
   data_ = buf_.data();
   pos_ = 0;
   len_ = static_cast<size_t>(n);
@@ -136,22 +153,22 @@ Bytes TextFileReader::ReadLine(size_t keep) {
   Bytes line;
   while (Peek() >= 0) {
     const char *start = data_ + pos_;
-    const size_t avail = len_ - pos_;
-    const auto *cr = static_cast<const char *>(std::memchr(start, '\r', avail));
-    const size_t upToCr = cr != nullptr ? static_cast<size_t>(cr - start) : avail;
-    const auto *eof = static_cast<const char *>(std::memchr(start, 0x1A, upToCr));
-    const size_t n = eof != nullptr ? static_cast<size_t>(eof - start) : upToCr;
+    const char *end = data_ + len_;
+    const char *stop =
+        std::find_if(start, end, [](char c) { return c == '\r' || c == '\n' || c == 0x1A; });
+    const size_t n = static_cast<size_t>(stop - start);
     if (line.size() < keep)
       line.append(start, std::min(n, keep - line.size()));
     pos_ += n;
-    if (eof != nullptr)
+    if (stop == end)
+      continue;
+    if (*stop == 0x1A)
       return line; // Ctrl-Z stays where it is: the next Eof() sees it
-    if (cr != nullptr) {
+    const bool cr = *stop == '\r';
+    ++pos_;
+    if (cr && Peek() == '\n')
       ++pos_;
-      if (Peek() == '\n')
-        ++pos_;
-      return line;
-    }
+    return line;
   }
   return line;
 }
@@ -176,9 +193,6 @@ std::vector<Bytes> SplitLines(std::string_view data) {
 }
 
 std::vector<Bytes> LoadLines(const SystemPath &path) {
-  const auto tooLarge = [&] {
-    return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は大きすぎて開けません (64 MB まで)");
-  };
   Fd fd;
   try {
     fd.reset(OpenRegular(path));
@@ -189,7 +203,7 @@ std::vector<Bytes> LoadLines(const SystemPath &path) {
   if (::fstat(fd.get(), &st) != 0)
     throw CannotOpen(path);
   if (static_cast<unsigned long long>(st.st_size) > kMaxListFileBytes)
-    throw tooLarge();
+    throw TooLarge(path);
   std::string data;
   data.reserve(static_cast<size_t>(st.st_size));
   char buf[64 * 1024];
@@ -201,7 +215,7 @@ std::vector<Bytes> LoadLines(const SystemPath &path) {
       break;
     // A file that grows while it is read is held to the same bound.
     if (data.size() + static_cast<size_t>(n) > kMaxListFileBytes)
-      throw tooLarge();
+      throw TooLarge(path);
     data.append(buf, static_cast<size_t>(n));
   }
   return SplitLines(data);
