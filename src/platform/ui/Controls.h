@@ -48,9 +48,7 @@ public:
   void SetFont(const Font &font);
   void SetFontColour(Colour colour);
   void SetEnabled(bool enabled);
-  bool Enabled() const;
   void SetFocus();
-  bool Focused() const;
 
   // What the toolkit keeps of the control.
   struct Native;
@@ -84,7 +82,6 @@ class CheckBox : public Control {
 public:
   CheckBox(Form &owner, const char *name, std::string_view caption, const Rect &bounds);
   bool Checked() const;
-  void SetChecked(bool checked);
 };
 
 class Panel : public Control {

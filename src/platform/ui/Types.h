@@ -32,7 +32,6 @@ struct Font {
 
 // The few colours the windows name.
 enum class Colour {
-  Default,   // the toolkit's own for that kind of control
   Black,     // text in black whatever the theme
   ButtonFace // the face colour of a button, as a background
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -82,7 +83,23 @@ void DoubleClick(Panel &panel) {
 }
 
 void TypeKeys(Control &control, const std::string &text) {
-  QTest::keyClicks(KeyTarget(control), QString::fromStdString(text));
+  QWidget *target = KeyTarget(control);
+  const QString typed = QString::fromStdString(text);
+  for (qsizetype i = 0; i < typed.size(); ++i) {
+    if (typed[i].unicode() < 0x80) {
+      QTest::keyClicks(target, typed.mid(i, 1));
+      continue;
+    }
+    // A character no key of the test keyboard has comes as an input method
+    // hands it over: one key event with the character, a pair kept together.
+    const qsizetype n = typed[i].isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
+    const QString character = typed.mid(i, n);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, character);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, character);
+    QApplication::sendEvent(target, &release);
+    i += n - 1;
+  }
 }
 
 void PressKey(Control &control, KeyName key) {

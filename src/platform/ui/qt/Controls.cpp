@@ -310,16 +310,8 @@ void Control::SetEnabled(bool enabled) {
   native_->widget->setEnabled(enabled);
 }
 
-bool Control::Enabled() const {
-  return native_->widget->isEnabled();
-}
-
 void Control::SetFocus() {
   native_->widget->setFocus();
-}
-
-bool Control::Focused() const {
-  return native_->widget->hasFocus();
 }
 
 // ---- Label, Picture, CheckBox
@@ -369,10 +361,6 @@ CheckBox::CheckBox(Form &owner, const char *name, std::string_view caption, cons
 
 bool CheckBox::Checked() const {
   return WidgetOf<QCheckBox>(*this)->isChecked();
-}
-
-void CheckBox::SetChecked(bool checked) {
-  WidgetOf<QCheckBox>(*this)->setChecked(checked);
 }
 
 // ---- Panel
