@@ -10,15 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 using namespace driver;
 using platform::ui::FormRef;
 
 namespace {
 
+// "hh:mm:ss", two digits each.
 bool LooksLikeTime(const Bytes &text) {
-  return std::regex_match(text, std::regex("\\d\\d:\\d\\d:\\d\\d"));
+  if (text.size() != 8)
+    return false;
+  for (size_t i = 0; i < 8; ++i)
+    if (i % 3 == 2 ? text[i] != ':' : text[i] < '0' || text[i] > '9')
+      return false;
+  return true;
 }
 
 // The tests run in order, on the forms start-up made in a folder of their own.
