@@ -102,6 +102,8 @@ std::optional<std::string> ProgramProblem(const Bytes &name, const std::string &
   if (name.empty())
     return std::string("プログラム名がありません");
   const platform::FileFacts facts = probe(systemName);
+  if (!facts.refusal.empty())
+    return facts.refusal;
   if (facts.error == ENOENT || facts.error == ENOTDIR) {
     if (auto foreign = ForeignName(name))
       return foreign;

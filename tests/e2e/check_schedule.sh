@@ -122,6 +122,17 @@ check --check other/huge.def
   $ERR == "plandrel: other/huge.def: ﾌｧｲﾙ other/huge.def は大きすぎて開けません (64 MB まで)" ]] ||
   fail "check of 1 TB: status $RC, stderr '$ERR'"
 
+# A save's rewrite in place (of a hard-linked file) that was cut short: the
+# check first finishes it from the complete copy beside the file.
+printf '26/12/16  26/1' >other/torn.def
+ln other/torn.def other/torn-link.def
+cp other/good.def other/.torn.def.rewrite
+check --check other/torn.def
+[[ $OUT == "1: 2026-12-16 23:59 $E2E_WORK/ok.sh
+計 1 行: 起動する 1 行、起動しない 0 行" ]] || fail "check of a torn file said: $OUT"
+cmp -s other/torn-link.def other/good.def || fail "the check did not finish the rewrite"
+[[ ! -e other/.torn.def.rewrite ]] || fail "the finished rewrite's copy is still there"
+
 # A file that cannot be read: the platform's message, status 2, nothing made.
 cd other
 check --check

@@ -82,10 +82,9 @@ inline std::vector<std::string> LoaderLines(std::string_view data) {
   return lines;
 }
 
-// The editor's lines: CR LF, a lone CR or a lone LF ends a line; NUL ends
-// the data.
+// The editor's lines: CR LF, a lone CR or a lone LF ends a line; every
+// other byte, NUL too, belongs to its line.
 inline std::vector<std::string> EditorLines(std::string_view data) {
-  data = data.substr(0, std::min(data.find('\0'), data.size()));
   std::vector<std::string> lines;
   std::string line;
   for (size_t p = 0; p < data.size(); ++p) {

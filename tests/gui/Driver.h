@@ -32,8 +32,25 @@ void Click(Button &button);
 void DoubleClick(Panel &panel);
 // Types text (UTF-8) into the control that has, or takes, the keyboard.
 void TypeKeys(Control &control, const std::string &text);
-enum class KeyName { Return, Escape, Up, Down, Home, Left, Backspace, Delete };
+// Enter is the keypad's.
+enum class KeyName {
+  Return,
+  Enter,
+  Escape,
+  Space,
+  Tab,
+  Up,
+  Down,
+  Home,
+  Left,
+  Backspace,
+  Delete,
+  A
+};
 void PressKey(Control &control, KeyName key);
+// A key to the form's window, as the keyboard sends it: the focus decides
+// which control, if any, takes it.
+void PressKeyOnWindow(Form &form, KeyName key);
 // Puts a text field's cursor at position, nothing selected.
 void SetCursor(Edit &edit, int position);
 // Selects the whole text of a field or of a drop-down box's field.
@@ -58,6 +75,8 @@ void Wait(int ms);
 void RunSoon(std::function<void()> work);
 // Waits until form is on screen.
 bool WaitExposed(Form &form);
+// Makes form the active window and waits until it is.
+bool Activate(Form &form);
 
 // ---- what is on the screen
 
@@ -77,14 +96,20 @@ Point OffCentre(Form &form);
 bool IsDialogOf(Form &dialog, Form &owner);
 // Whether a menu is open.
 bool MenuOpen();
+// Whether control has the keyboard focus.
+bool HasFocus(Control &control);
+// The control as drawn now, to compare with another drawing of it.
+std::string Drawn(Control &control);
 
 // ---- modal windows, answered as a user would
 
 // What a modal window showed: a box of the toolkit (form null), or a form.
 class Modal {
 public:
+  enum class Icon { None, Error, Warning, Question };
   Form *form = nullptr;
   std::string caption, text; // a box's title and text
+  Icon icon = Icon::None;
   std::vector<std::string> buttons;
   // Presses the button with this caption (mnemonics aside); none such fails
   // the test and closes the window.
@@ -130,6 +155,23 @@ public:
   NoModalGuard(const NoModalGuard &) = delete;
   NoModalGuard &operator=(const NoModalGuard &) = delete;
   int Count() const;
+
+  struct Native;
+
+private:
+  std::unique_ptr<Native> native_;
+};
+
+// Counts the error and notice boxes that open while it lives. Every one after
+// the first is closed as soon as it is shown, so that a box stacked on the
+// first cannot hold the test.
+class BoxCounter {
+public:
+  BoxCounter();
+  ~BoxCounter();
+  BoxCounter(const BoxCounter &) = delete;
+  BoxCounter &operator=(const BoxCounter &) = delete;
+  int Shown() const;
 
   struct Native;
 

@@ -44,9 +44,11 @@ protected:
     delete dir_;
   }
 
-  // Opens an editor by double-clicking the clock, runs check while it is
-  // shown, then closes it.
-  static void WithEditorOpen(const std::function<void(TForm_Timer2 *)> &check) {
+  // Opens an editor by double-clicking the clock (or as `open` does), runs
+  // check while it is shown, then closes it.
+  static void WithEditorOpen(
+      const std::function<void(TForm_Timer2 *)> &check,
+      const std::function<void()> &open = [] { DoubleClick(*Form_Timer1->Panel_Time); }) {
     bool ran = false;
     RunSoon([&] {
       EXPECT_TRUE(WaitFor([] { return ActiveModalForm() != nullptr; }));
@@ -58,7 +60,7 @@ protected:
       if (alive && alive->Visible())
         alive->Close();
     });
-    DoubleClick(*Form_Timer1->Panel_Time);
+    open();
     EXPECT_TRUE(ran);
   }
 };
@@ -128,6 +130,31 @@ TEST_F(ClockTest, DoubleClickOpensANewModalEditorThatShowsTheTime) {
   // Ticks go on without writing to the freed editor.
   const Bytes shown = Form_Timer1->Panel_Time->Caption();
   EXPECT_TRUE(WaitFor([&] { return Form_Timer1->Panel_Time->Caption() != shown; }));
+}
+
+TEST_F(ClockTest, ReturnOnTheClockOpensTheEditor) {
+  for (const KeyName key : {KeyName::Return, KeyName::Enter}) {
+    SCOPED_TRACE(key == KeyName::Return ? "Return" : "Enter");
+    ASSERT_TRUE(Activate(*Form_Timer1));
+    FormRef<TForm_Timer2> opened;
+    WithEditorOpen(
+        [&](TForm_Timer2 *editor) {
+          opened = editor;
+          EXPECT_EQ(Form_Timer2.get(), editor);
+          EXPECT_EQ(editor->PR_FName, DefFile);
+          EXPECT_TRUE(editor->Visible());
+        },
+        // To the clock's window, as the keyboard sends it.
+        [key] { PressKeyOnWindow(*Form_Timer1, key); });
+    EXPECT_TRUE(WaitFor([&] { return opened.isNull(); }));
+  }
+  // Other keys open nothing (an editor would open, modally, inside the key's
+  // handling, and the guard would close and count it).
+  NoModalGuard none;
+  ASSERT_TRUE(Activate(*Form_Timer1));
+  for (const KeyName other : {KeyName::Space, KeyName::Escape, KeyName::A})
+    PressKeyOnWindow(*Form_Timer1, other);
+  EXPECT_EQ(none.Count(), 0);
 }
 
 TEST_F(ClockTest, ASecondEditorStartsFresh) {
@@ -204,6 +231,38 @@ TEST_F(ClockTest, AboutBoxOpensCentredAndClosesWithEnterOnly) {
     }
     EXPECT_TRUE(editor->Visible());
   });
+}
+
+// A line the clock cannot read fails the check every minute. Its box opens,
+// and while it stays open the minutes that fail again pile no other box on it.
+TEST_F(ClockTest, AnUnreadableLineKeepsOneBoxOpenAsMinutesPass) {
+  const std::string def = dir_->FilePath("SetKolvo.def");
+  const Bytes kept = ReadAll(def);
+  ASSERT_TRUE(
+      WriteAll(def, Line("26/01/01", "26/12/31", "23:59", "毎日", "/bin/true") + "\r\n\r\n"));
+  Form_Timer1->LoadData();
+  platform::DateTime now = kEditorNow;
+  Form_Timer1->ReadClock = [&now] { return now; };
+  BoxCounter boxes;
+  int shownWhileOpen = 0;
+  ModalAnswer answer([&](Modal &box) {
+    for (int minute = 5; minute <= 8; ++minute) {
+      now.minute = minute;
+      // Failing here would leave the box open: the comparison comes after.
+      if (!WaitFor([&] { return Form_Timer1->Panel_Time->Caption() == core::TimeText(now); }))
+        break;
+    }
+    Wait(50);
+    shownWhileOpen = Form_Timer1->Panel_Time->Caption() == "10:08:30" ? boxes.Shown() : -1;
+    box.Press(box.buttons.empty() ? "OK" : box.buttons.front());
+  });
+  EXPECT_TRUE(answer.Wait());
+  // The file mended and the real clock back before any other box comes.
+  ASSERT_TRUE(WriteAll(def, kept));
+  Form_Timer1->LoadData();
+  Form_Timer1->ReadClock = platform::LocalNow;
+  Wait(50);
+  EXPECT_EQ(shownWhileOpen, 1);
 }
 
 TEST_F(ClockTest, IdleFormsStayHidden) {

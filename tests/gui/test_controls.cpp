@@ -121,9 +121,11 @@ public:
   std::function<void(bool &)> onClose;
   int shows = 0;
   int closes = 0;
+  int returnKeys = 0;
   bool exposedAtShow = false;
 
 protected:
+  void FormReturnKey() override { ++returnKeys; }
   void FormShow() override {
     ++shows;
     QWindow *window = WidgetOf(*this)->windowHandle();
@@ -180,6 +182,7 @@ private slots:
   void dispatchWithoutErrorShowsNothing();
   void deferredErrorComesFromTheLoop();
   void timerRunsOnBehindItsOwnErrorBox();
+  void timerErrorIsNotStackedOnItsOwnOpenBox();
   void timerOnABeatIsArmedWithItsDelay();
   void timersOnOneBeatRunInOneWakeUp_data();
   void timersOnOneBeatRunInOneWakeUp();
@@ -189,6 +192,11 @@ private slots:
   void panelShowsBytesDecodedWithBevel_data();
   void panelShowsBytesDecodedWithBevel();
   void panelDoubleClickAndButtonClickRunHandlers();
+  void buttonShowsTheFocusHoweverItCame();
+  void buttonPressedFromTheKeyboard_data();
+  void buttonPressedFromTheKeyboard();
+  void returnNoControlTakesReachesTheForm_data();
+  void returnNoControlTakesReachesTheForm();
   void panelFitsACaptionSetBeforeItIsShown();
   void editProgramChangesRunHandlerOnlyWhenChanged();
   void editTypingEncodesAndRunsHandler();
@@ -352,12 +360,17 @@ void ControlsTest::offscreenWhenThereIsNoDisplay() {
   // inherit the choice.
   Picked picked = pick(env);
   QCOMPARE(picked.out, QStringLiteral("offscreen (unset)"));
-  QVERIFY2(!picked.err.contains(QStringLiteral("display")), qPrintable(picked.err));
-  // A display that names no reachable X server: said once, then offscreen.
+  QVERIFY2(!picked.err.contains(QStringLiteral("plandrel")), qPrintable(picked.err));
+  // A display that names no reachable X server: said once, in Japanese like
+  // every other text, then offscreen.
   env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
   picked = pick(env);
   QCOMPARE(picked.out, QStringLiteral("offscreen (unset)"));
-  QCOMPARE(picked.err.count(QStringLiteral("cannot open display \":9999\"")), 1);
+  QCOMPARE(picked.err.split(QLatin1Char('\n'))
+               .count(QStringLiteral(
+                   "plandrel: ディスプレイ \":9999\" を開けません。ウィンドウなしで動き続けます")),
+           1);
+  QVERIFY2(!picked.err.contains(QStringLiteral("display")), qPrintable(picked.err));
   // A platform the user chose is left alone.
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
   QCOMPARE(pick(env).out, QStringLiteral("minimal minimal"));
@@ -443,6 +456,40 @@ void ControlsTest::timerRunsOnBehindItsOwnErrorBox() {
   QVERIFY(helper.Wait());
   QVERIFY(ticksWhileOpen >= 3);
   timer.SetEnabled(false);
+}
+
+void ControlsTest::timerErrorIsNotStackedOnItsOwnOpenBox() {
+  BoxCounter boxes;
+  std::string message = "'' は整数ではありません";
+  Timer timer(nullptr, 5);
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    ++ticks;
+    throw platform::Error(message);
+  };
+  int shownWhileOpen = 0, shownForAnother = 0;
+  ModalHelper helper([&](QWidget *box) {
+    // The timer fails again and again behind its open box.
+    const int at = ticks;
+    QVERIFY(QTest::qWaitFor([&] { return ticks >= at + 5; }));
+    QTest::qWait(20);
+    shownWhileOpen = boxes.shown;
+    // Another error is not the same one: it gets a box of its own.
+    message = "'26 401' は整数ではありません";
+    if (QTest::qWaitFor([&] { return boxes.shown >= 2; }))
+      shownForAnother = boxes.shown;
+    ModalHelper::Press(OkText())(box);
+  });
+  QVERIFY(helper.Wait());
+  QCOMPARE(shownWhileOpen, 1);
+  QVERIFY(shownForAnother >= 2);
+  // Once its box is answered, the same error opens a box again.
+  message = "'' は整数ではありません";
+  QTest::qWait(20);
+  const int answered = boxes.shown;
+  QTRY_VERIFY(boxes.shown > answered);
+  timer.SetEnabled(false);
+  QTest::qWait(20); // the boxes still on their way come out and are closed
 }
 
 void ControlsTest::timerOnABeatIsArmedWithItsDelay() {
@@ -579,6 +626,108 @@ void ControlsTest::panelFitsACaptionSetBeforeItIsShown() {
   // Shown, it fits every new caption at once.
   panels[0]->SetCaption("1");
   QCOMPARE(stretch(0), int(QFont::AnyStretch));
+}
+
+void ControlsTest::buttonShowsTheFocusHoweverItCame() {
+  // A window opens with the focus on a button: a keyboard user must see it
+  // there before pressing anything, not only once Tab has moved it.
+  Form window;
+  window.SetClientSize(200, 40);
+  QWidget *first = WidgetOf(*new Button(window, "first", "追加", {10, 8, 75, 25}));
+  QWidget *second = WidgetOf(*new Button(window, "second", "追加", {100, 8, 75, 25}));
+  QVERIFY(ShowOnScreen(window));
+  WidgetOf(window)->activateWindow();
+  QTRY_VERIFY(WidgetOf(window)->isActiveWindow());
+  for (const Qt::FocusReason reason :
+       {Qt::ActiveWindowFocusReason, Qt::OtherFocusReason, Qt::MouseFocusReason}) {
+    first->setFocus(reason);
+    QTRY_VERIFY(first->hasFocus());
+    const QImage focused = first->grab().toImage();
+    const QImage unfocused = second->grab().toImage();
+    QVERIFY2(focused != unfocused, qPrintable(QString::number(reason)));
+    // Nothing but the focus tells the two apart.
+    second->setFocus(reason);
+    QTRY_VERIFY(second->hasFocus());
+    QCOMPARE(first->grab().toImage(), unfocused);
+    QCOMPARE(second->grab().toImage(), focused);
+  }
+}
+
+void ControlsTest::buttonPressedFromTheKeyboard_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("clicks");
+  QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+  QTest::newRow("Enter (keypad)") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+  QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 1;
+  QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+  // Combinations belong to shortcuts, not to the button.
+  QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+  QTest::newRow("Alt+Enter") << int(Qt::Key_Enter) << int(Qt::AltModifier) << 0;
+  QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0;
+}
+
+void ControlsTest::buttonPressedFromTheKeyboard() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, clicks);
+  ProbeForm form;
+  form.SetClientSize(200, 40);
+  Button *focusedButton = new Button(form, "focused", "保存", {10, 8, 75, 25});
+  Button *other = new Button(form, "other", "削除", {100, 8, 75, 25});
+  QWidget *focused = WidgetOf(*focusedButton);
+  Count pressed, notFocused;
+  focusedButton->OnClick = pressed();
+  other->OnClick = notFocused();
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowActive(WidgetOf(form)));
+  focused->setFocus();
+  QTRY_VERIFY(focused->hasFocus());
+  // To the window, as the keyboard sends it: the focus decides who takes it.
+  QTest::keyClick(WidgetOf(form)->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(pressed.runs, clicks);
+  QCOMPARE(notFocused.runs, 0);
+  QCOMPARE(form.returnKeys, 0);
+  // A held key presses once: its repeats press nothing.
+  QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+  QApplication::sendEvent(focused, &repeat);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+  QApplication::sendEvent(focused, &release);
+  QCOMPARE(pressed.runs, clicks);
+}
+
+void ControlsTest::returnNoControlTakesReachesTheForm_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("formReturns");
+  QTest::newRow("nothing focusable, Return") << "none" << int(Qt::Key_Return) << 1;
+  QTest::newRow("nothing focusable, Enter") << "none" << int(Qt::Key_Enter) << 1;
+  QTest::newRow("nothing focusable, Space") << "none" << int(Qt::Key_Space) << 0;
+  QTest::newRow("a field, Return") << "field" << int(Qt::Key_Return) << 1;
+  QTest::newRow("a button, Return") << "button" << int(Qt::Key_Return) << 0;
+}
+
+void ControlsTest::returnNoControlTakesReachesTheForm() {
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, formReturns);
+  ProbeForm form;
+  form.SetClientSize(200, 60);
+  new Panel(form, "panel", Panel::Bevel::None, {0, 0, 200, 20});
+  if (focus == QLatin1String("field"))
+    new Edit(form, "field", {0, 30, 90, 24});
+  else if (focus == QLatin1String("button"))
+    new Button(form, "button", "OK", {100, 30, 75, 25});
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowActive(WidgetOf(form)));
+  if (focus != QLatin1String("none"))
+    QTRY_VERIFY(WidgetOf(form)->focusWidget() != nullptr);
+  QTest::keyClick(WidgetOf(form)->windowHandle(), Qt::Key(key));
+  QCOMPARE(form.returnKeys, formReturns);
+  // A held key acts once.
+  QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(WidgetOf(form), &repeat);
+  QCOMPARE(form.returnKeys, formReturns);
 }
 
 void ControlsTest::panelDoubleClickAndButtonClickRunHandlers() {

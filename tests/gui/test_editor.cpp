@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -268,6 +270,18 @@ TEST_F(EditorTest, SaveKeepsUntouchedBytesAndLongLines) {
   EXPECT_EQ(ReadAll(defPath_), longLine + "\r\n" + odd + "\r\n");
 }
 
+TEST_F(EditorTest, SaveKeepsLinesWithNulBytesAndThoseAfterThem) {
+  const Bytes withNul = Line("26/01/01", "26/12/31", "12:00", "毎日", std::string("/bin/a\0b", 8));
+  const Bytes nulOnly = std::string(1, '\0');
+  const Bytes later = Line("26/05/01", "26/12/31", "12:00", "毎日", "/bin/c");
+  Open(withNul + "\r\n" + nulOnly + "\r\n" + later + "\r\n");
+  EXPECT_EQ(editor_->ListBox_Timer->Count(), 3);
+  ClickRow(*editor_->ListBox_Timer, 1); // selecting the line changes nothing of it
+  EXPECT_EQ(editor_->Edit_Fname->Text(), std::string("/bin/a\0b", 8));
+  Click(*editor_->BitBtn_Save);
+  EXPECT_EQ(ReadAll(defPath_), nulOnly + "\r\n" + withNul + "\r\n" + later + "\r\n");
+}
+
 TEST_F(EditorTest, AddWithNoChangesSavesThenAddsTodaysLine) {
   const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
   Open(a + "\n");
@@ -359,6 +373,49 @@ TEST_F(EditorTest, OpeningWithoutAFileShowsTheOpenError) {
   EXPECT_EQ(editor_->Loading, 0);
 }
 
+TEST_F(EditorTest, FileOthersCouldHaveWrittenIsNeitherShownNorSaved) {
+  // Its lines would run as this user; a save through another user's link
+  // would overwrite whatever file of the user's it points at.
+  const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a") + "\r\n";
+  const std::string secret = dir_.FilePath("secret.def");
+  struct Case {
+    const char *name;
+    std::function<void()> plant;
+    std::string kept; // the file a save would have written
+  };
+  std::vector<Case> cases = {{"anyone may write it",
+                              [&] {
+                                ASSERT_TRUE(WriteAll(defPath_, a));
+                                chmod(defPath_.c_str(), 0666);
+                              },
+                              defPath_}};
+  if (geteuid() == 0) // another user's link needs root to make
+    cases.push_back({"another user's link to the user's own file",
+                     [&] {
+                       ASSERT_TRUE(WriteAll(secret, a));
+                       ASSERT_EQ(symlink(secret.c_str(), defPath_.c_str()), 0);
+                       ASSERT_EQ(lchown(defPath_.c_str(), 65534, 65534), 0);
+                     },
+                     secret});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    {
+      ModalAnswer openBox(ExpectBox("ﾌｧｲﾙ " + defPath_ + " は開けません."));
+      OpenOn(defPath_);
+      EXPECT_TRUE(openBox.Wait());
+    }
+    EXPECT_EQ(editor_->ListBox_Timer->Count(), 0);
+    {
+      ModalAnswer saveBox(ExpectBox("ﾌｧｲﾙ " + defPath_ + " を作成できません."));
+      Click(*editor_->BitBtn_Save);
+      EXPECT_TRUE(saveBox.Answered());
+    }
+    EXPECT_EQ(ReadAll(c.kept), a);
+    TearDown();
+  }
+}
+
 TEST_F(EditorTest, FileTooLargeForTheListShowsWhyAndReadsNothing) {
   // A definition file of 64 MiB and one byte (sparse: it takes no disk).
   ASSERT_TRUE(WriteAll(defPath_, Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a") + "\r\n"));
@@ -373,6 +430,129 @@ TEST_F(EditorTest, FileTooLargeForTheListShowsWhyAndReadsNothing) {
   EXPECT_TRUE(box.Wait());
   EXPECT_EQ(editor_->ListBox_Timer->Count(), 0);
   EXPECT_EQ(editor_->Loading, 0);
+}
+
+TEST_F(EditorTest, OpenedEditorShowsTheFocusAndKeepsTheTabOrder) {
+  Open(Bytes());
+  ASSERT_TRUE(Activate(*editor_));
+  // The focus starts on the designed first control, and shows there before
+  // any key has been pressed: Space would add a line.
+  EXPECT_TRUE(WaitFor([&] { return HasFocus(*editor_->BitBtn_New); }));
+  const std::string focused = Drawn(*editor_->BitBtn_New);
+  editor_->ListBox_Timer->SetFocus();
+  EXPECT_TRUE(WaitFor([&] { return HasFocus(*editor_->ListBox_Timer); }));
+  EXPECT_NE(Drawn(*editor_->BitBtn_New), focused);
+  editor_->BitBtn_New->SetFocus();
+  EXPECT_TRUE(WaitFor([&] { return HasFocus(*editor_->BitBtn_New); }));
+
+  Control *const order[] = {
+      editor_->BitBtn_NG,    editor_->ComboBox_Week, editor_->MaskEdit_From, editor_->MaskEdit_To,
+      editor_->ScrollBar_hh, editor_->ScrollBar_mm,  editor_->BitBtn_Files,  editor_->BitBtn_Del,
+      editor_->Edit_Fname,   editor_->ListBox_Timer, editor_->BitBtn_Save,   editor_->BitBtn_New,
+  };
+  for (Control *next : order) {
+    PressKeyOnWindow(*editor_, KeyName::Tab);
+    EXPECT_TRUE(HasFocus(*next)) << next->Name();
+  }
+}
+
+TEST_F(EditorTest, ReturnOrEnterPressesTheFocusedButton) {
+  const Bytes a = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/a");
+  const Bytes b = Line("26/05/01", "26/12/31", "12:00", "毎日", "/bin/b");
+  const Bytes ax = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ax");
+  for (const KeyName key : {KeyName::Return, KeyName::Enter}) {
+    SCOPED_TRACE(key == KeyName::Return ? "Return" : "Enter");
+    TearDown();
+    Open(a + "\r\n" + b + "\r\n");
+    ASSERT_TRUE(Activate(*editor_));
+    ClickRow(*editor_->ListBox_Timer, 0);
+    TypeKeys(*editor_->Edit_Fname, "x");
+    editor_->BitBtn_Save->SetFocus();
+    EXPECT_TRUE(WaitFor([&] { return HasFocus(*editor_->BitBtn_Save); }));
+    PressKeyOnWindow(*editor_, key);
+    EXPECT_EQ(ReadAll(defPath_), ax + "\r\n" + b + "\r\n");
+
+    ClickRow(*editor_->ListBox_Timer, 1);
+    editor_->BitBtn_Del->SetFocus();
+    EXPECT_TRUE(WaitFor([&] { return HasFocus(*editor_->BitBtn_Del); }));
+    PressKeyOnWindow(*editor_, key);
+    EXPECT_EQ(ReadAll(defPath_), ax + "\r\n");
+  }
+}
+
+TEST_F(EditorTest, SaveTellsOfTheLinesTheClockWillNotRead) {
+  struct Case {
+    const char *name;
+    int lines;
+    const char *from;   // of the lines already in the file
+    const char *action; // add: type a new line; delete: the first
+    const char *told;   // what the box says; empty: no box
+  };
+  const Case cases[] = {
+      {"100 lines", 100, "26/01/01", "", ""},
+      {"99 and one added", 99, "26/01/01", "add", ""},
+      // The new line is today's, so it sorts after these and becomes line 101.
+      {"one added last", 100, "26/01/01", "add",
+       "次の 1 行 (101 行目) は読まれず、起動しません:\n101: 26/12/16  26/12/16  10:04  "
+       "毎日        /bin/new"},
+      // ...and before these: an entry that was read becomes line 101.
+      {"one added first pushes an old one out", 100, "27/01/01", "add",
+       "次の 1 行 (101 行目) は読まれず、起動しません:\n101: 27/01/01  26/12/31  01:40  "
+       "毎日        /bin/p100"},
+      {"many, one deleted", 104, "26/01/01", "delete",
+       "次の 3 行 (101～103 行目) は読まれず、起動しません:\n101: 26/01/01  26/12/31  01:42  "
+       "毎日        /bin/p102\n102: "},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    const std::string action = c.action, told = c.told;
+    Bytes file;
+    std::vector<Bytes> written;
+    for (int k = 1; k <= c.lines; ++k) {
+      const Bytes time = platform::Format2(k / 60) + ":" + platform::Format2(k % 60);
+      written.push_back(Line(c.from, "26/12/31", time, "毎日", "/bin/p" + std::to_string(k)));
+      file += written.back() + "\r\n";
+    }
+    Open(file);
+    if (action == "add") {
+      TypeKeys(*editor_->Edit_Fname, "/bin/new");
+      written = editor_->ListBox_Timer->Lines();
+    } else if (action == "delete") {
+      ClickRow(*editor_->ListBox_Timer, 0);
+      written.erase(written.begin());
+    }
+    Modal seen;
+    // One box for the whole save, never one for each line: any box after
+    // the first (or any box at all, where none is due) is counted.
+    std::unique_ptr<NoModalGuard> more;
+    std::unique_ptr<ModalAnswer> box;
+    if (told.empty())
+      more = std::make_unique<NoModalGuard>();
+    else
+      box = std::make_unique<ModalAnswer>([&](Modal &shown) {
+        seen = shown;
+        shown.Press("OK");
+        more = std::make_unique<NoModalGuard>();
+      });
+    Click(action == "delete" ? *editor_->BitBtn_Del : *editor_->BitBtn_Save);
+    // Saved as designed, whatever the box says.
+    Bytes expected;
+    for (const Bytes &line : written)
+      expected += line + "\r\n";
+    EXPECT_EQ(ReadAll(defPath_), expected);
+    if (box) {
+      EXPECT_TRUE(box->Answered());
+      EXPECT_EQ(
+          seen.text.rfind("保存しました。ただし時計が読むのは最初の 100 行だけです。" + told, 0),
+          0u)
+          << seen.text;
+      EXPECT_EQ(seen.icon, Modal::Icon::Warning);
+      EXPECT_EQ(seen.caption, Application::Instance().Title());
+    }
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->Count(), 0);
+  }
 }
 
 // What the question about unsaved edits said, and the answer pressed.

@@ -351,8 +351,9 @@ TEST(LoadLinesTest, SplitsLinesAsTheEditorListDoes) {
       {"empty line in between", "a\r\n\r\nb", {"a", "", "b"}},
       {"two line ends at the end", "ab\r\n\r\n", {"ab", ""}},
       {"LF then CR", "a\n\rb", {"a", "", "b"}},
-      {"NUL stops", S("a\0b\r\nc", 6), {"a"}},
-      {"NUL first", S("\0abc", 4), {}},
+      {"NUL inside a line", S("a\0b\r\nc", 6), {S("a\0b", 3), "c"}},
+      {"NUL first", S("\0abc", 4), {S("\0abc", 4)}},
+      {"NUL alone on a line", S("a\r\n\0\r\nb", 7), {"a", S("\0", 1), "b"}},
       {"1A is a line of its own", "ab\r\n\x1A", {"ab", "\x1A"}},
       {"1A inside a line", "a\x1A b\r\n", {"a\x1A b"}},
       {"invalid CP932 kept", "\xFF\xFD\x80\r\n", {"\xFF\xFD\x80"}},
@@ -372,7 +373,8 @@ TEST(LoadLinesTest, FileLargerThanTheLimitIsRefused) {
   const std::string atLimit = dir / "at.def", over = dir / "over.def";
   WriteSparse(atLimit, "a\r\nb\r\n", kMaxListFileBytes);
   WriteSparse(over, "a\r\nb\r\n", kMaxListFileBytes + 1);
-  EXPECT_EQ(LoadLines(atLimit), (Lines{"a", "b"})); // the NUL bytes after them end the data
+  // The NUL bytes after them are one long last line (compared, not printed).
+  EXPECT_TRUE(LoadLines(atLimit) == (Lines{"a", "b", std::string(kMaxListFileBytes - 6, '\0')}));
   SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
   const std::string result =
       WithMemoryCap(32 << 20, [&] { return ErrorOf([&] { LoadLines(over); }); });
@@ -666,7 +668,9 @@ TEST(SaveLinesTest, NextSaveRemovesWhatAKilledOneLeft) {
   TempDir dir;
   const std::string path = dir / "SetKolvo.def";
   WriteFile(path, "old\r\n");
-  EXPECT_EQ(KilledWhileWriting(path, {/*unnamedTemp=*/false}), "child died");
+  detail::SaveWay named;
+  named.unnamedTemp = false;
+  EXPECT_EQ(KilledWhileWriting(path, named), "child died");
   const Lines left = FolderEntries(dir.path());
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].substr(0, 14), ".SetKolvo.def.");
@@ -721,16 +725,30 @@ TEST(FileExistsTest, OnlyFilesCount) {
   EXPECT_FALSE(FileExists(dir / "missing"));
 }
 
-TEST(CreateEmptyFileTest, CreatesOrEmpties) {
+TEST(FolderExistsTest, OnlyFoldersCount) {
+  TempDir dir;
+  WriteFile(dir / "file", "");
+  ::mkdir((dir / "folder").c_str(), 0755);
+  ::symlink("folder", (dir / "link").c_str());
+  ::symlink("gone", (dir / "dangling").c_str());
+  EXPECT_TRUE(FolderExists(dir / "folder"));
+  EXPECT_TRUE(FolderExists(dir / "link"));
+  for (const char *name : {"file", "dangling", "missing"})
+    EXPECT_FALSE(FolderExists(dir / name)) << name;
+}
+
+TEST(CreateEmptyFileTest, CreatesOnlyWhereNothingIsNamed) {
   TempDir dir;
   EXPECT_TRUE(CreateEmptyFile(dir / "new"));
   EXPECT_TRUE(FileExists(dir / "new"));
   EXPECT_EQ(ReadFile(dir / "new"), "");
   WriteFile(dir / "full", "content");
-  EXPECT_TRUE(CreateEmptyFile(dir / "full"));
-  EXPECT_EQ(ReadFile(dir / "full"), "");
   ::mkdir((dir / "folder").c_str(), 0755);
-  EXPECT_FALSE(CreateEmptyFile(dir / "folder"));
+  ::symlink("gone", (dir / "dangling").c_str());
+  for (const char *taken : {"full", "folder", "dangling"})
+    EXPECT_FALSE(CreateEmptyFile(dir / taken)) << taken;
+  EXPECT_EQ(ReadFile(dir / "full"), "content");
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
   EXPECT_FALSE(CreateEmptyFile(dir / "missing/new"));
 }
 

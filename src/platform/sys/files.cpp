@@ -2,6 +2,9 @@
 
 #include "platform/sys/error.h"
 #include "platform/sys/fileutil.h"
+#include "platform/sys/log.h"
+#include "platform/sys/rewrite.h"
+#include "platform/sys/trust.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,6 +52,10 @@ Error TooLarge(const SystemPath &path) {
 // Opens a file for reading, but only a regular one. The open itself never
 // waits: a FIFO without a writer would hold it for ever.
 int OpenRegular(const SystemPath &path) {
+  // A rewrite in place that was cut short is finished first; where it
+  // cannot be now, its complete copy is read instead.
+  if (const int copy = detail::FinishRewrite(path); copy >= 0)
+    return copy;
   // Looked at before the open too, since some kinds (a socket) cannot be
   // opened at all and would otherwise report some unrelated cause.
   struct stat st {};
@@ -67,14 +74,37 @@ int OpenRegular(const SystemPath &path) {
 
 } // namespace
 
+void RequireTrusted(const SystemPath &path, DefinitionUse use) {
+  const std::optional<std::string> why = DefinitionFileDistrust(path);
+  if (!why)
+    return;
+  WriteStartLog(LocalNow(), SystemPathToUtf8(path) + ": 使いません: " + *why, true);
+  switch (use) {
+  case DefinitionUse::Load:
+    throw Error(IoErrorText(EACCES));
+  case DefinitionUse::EditorRead:
+    throw CannotOpen(path);
+  case DefinitionUse::EditorSave:
+    break;
+  }
+  throw Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " を作成できません");
+}
+
 bool FileExists(const SystemPath &path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool FolderExists(const SystemPath &path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool CreateEmptyFile(const SystemPath &path) {
-  // Never waits on a FIFO that took the name meanwhile.
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  // Only where nothing has the name: a symbolic link that leads nowhere is
+  // not followed to make its target, which may be anywhere, and nothing
+  // that took the name meanwhile (a FIFO waiting for a reader) is opened.
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0)
     return false;
   ::close(fd);
@@ -179,9 +209,9 @@ std::vector<Bytes> SplitLines(std::string_view data) {
   std::vector<Bytes> lines;
   size_t p = 0;
   const size_t n = data.size();
-  while (p < n && data[p] != '\0') {
+  while (p < n) {
     const size_t start = p;
-    while (p < n && data[p] != '\r' && data[p] != '\n' && data[p] != '\0')
+    while (p < n && data[p] != '\r' && data[p] != '\n')
       ++p;
     lines.emplace_back(data.substr(start, p - start));
     if (p < n && data[p] == '\r')

@@ -11,7 +11,10 @@ namespace platform {
 
 // True for an existing file that is not a directory.
 bool FileExists(const SystemPath &path);
-// Creates (or empties) the file; returns false on failure and says nothing.
+// True for an existing directory.
+bool FolderExists(const SystemPath &path);
+// Creates the file empty where nothing has its name, not even a symbolic
+// link that leads nowhere; returns false on failure and says nothing.
 bool CreateEmptyFile(const SystemPath &path);
 // The process's current directory, without a trailing "/" except for "/".
 SystemPath CurrentDir();
@@ -31,6 +34,8 @@ inline constexpr size_t kMaxListFileBytes = 64u << 20;
 // Other open and read failures raise the I/O errors ("ﾌｧｲﾙが見つかりません",
 // "不正なﾌｧｲﾙ名です", "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます",
 // "ﾌｧｲﾙへのｱｸｾｽが拒否されました", "I/O ｴﾗｰ (%d)") chosen by the cause.
+// Like LoadLines, it first finishes a save's rewrite in place that was cut
+// short (rewrite.h).
 class TextFileReader {
 public:
   explicit TextFileReader(const SystemPath &path); // opens read-only; may raise
@@ -59,8 +64,19 @@ private:
   size_t pos_ = 0, len_ = 0;
 };
 
+// The use of the definition file that a refusal of it answers: each refuses
+// with its own error.
+enum class DefinitionUse { Load, EditorRead, EditorSave };
+
+// Holds the definition file to the rules of trust.h before it is used:
+// where it may not be used, one start-log line tells why, and the use's
+// error for a file it cannot open is raised: "ﾌｧｲﾙへのｱｸｾｽが拒否されました"
+// for the loader, "ﾌｧｲﾙ %s は開けません" for the editor's read and
+// "ﾌｧｲﾙ %s を作成できません" for its save.
+void RequireTrusted(const SystemPath &path, DefinitionUse use);
+
 // The editor list's lines in `data`: CR LF, lone CR and lone LF each end a
-// line, NUL ends the data.
+// line; every other byte, NUL too, is an ordinary byte of its line.
 std::vector<Bytes> SplitLines(std::string_view data);
 
 // SplitLines of the whole file. Raises "ﾌｧｲﾙ %s は開けません" when the file
@@ -76,7 +92,9 @@ Bytes JoinLines(const std::vector<Bytes> &lines);
 // bits, owner, group and hard links kept; a symbolic link stays a link (its
 // target is replaced). Only a regular file is replaced.
 // Raises "ﾌｧｲﾙ %s を作成できません" (the old file untouched) or
-// "ｽﾄﾘｰﾑへの書き込みｴﾗｰ" (the old file untouched, no temporary file left).
+// "ｽﾄﾘｰﾑへの書き込みｴﾗｰ": the old file untouched and no temporary file
+// left, except where a rewrite in place failed part way; then its journal
+// stays beside the file, and the readers above read the new content.
 void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines);
 
 } // namespace platform

@@ -1,29 +1,50 @@
 #pragma once
 // The single-instance guard: a per-user lock of the given name that vanishes
 // with the process holding it.
+#include <functional>
 #include <string>
+#include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace platform {
 
 class InstanceGuard {
 public:
-  // Takes the lock "name" in the user's own folders (see instance.cpp).
+  // Where the guard looks (see instance.cpp); tests name places of their own.
+  struct Places {
+    // The folder that holds every user's runtime folder.
+    std::string runUserBase = "/run/user";
+    // Whether a group holds this user alone, so that a folder that group
+    // may write is still the user's own. Unset: the system's groups.
+    std::function<bool(gid_t)> holdsOnlyUser;
+  };
+
+  // Takes the lock "name" in the user's own places.
   explicit InstanceGuard(const std::string &name);
-  // The same with the folder that holds every user's runtime folder named,
-  // for tests; the system's is "/run/user".
-  InstanceGuard(const std::string &name, const std::string &runUserBase);
+  InstanceGuard(const std::string &name, const Places &places);
   ~InstanceGuard();
   InstanceGuard(const InstanceGuard &) = delete;
   InstanceGuard &operator=(const InstanceGuard &) = delete;
 
-  // True when another process of this user holds the lock. When the lock
-  // cannot be made at all, this is false and the program runs unguarded.
-  bool HeldElsewhere() const { return heldElsewhere_; }
+  // True when another process of this user holds the lock.
+  bool HeldElsewhere() const { return state_ == State::HeldElsewhere; }
+  // True when no lock at all could be had, so that this process cannot
+  // tell whether another copy runs. The program must not run then.
+  bool Unavailable() const { return state_ == State::Unavailable; }
+
+  // The name of the socket that guards when no folder can: in the abstract
+  // namespace, so that it needs no folder, and named for the user.
+  static std::string SocketName(const std::string &name, const Places &places);
 
 private:
+  enum class State { Holding, HeldElsewhere, Unavailable };
+  void LetGo();
+
   std::vector<int> fds_;
-  bool heldElsewhere_ = false;
+  int socket_ = -1;
+  std::thread answering_; // takes and drops whoever asks the socket's owner
+  State state_ = State::Unavailable;
 };
 
 } // namespace platform

@@ -1,12 +1,14 @@
 #include "platform/sys/process.h"
 
 #include "platform/sys/filename.h"
+#include "platform/sys/trust.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <sys/syscall.h>
@@ -89,7 +91,7 @@ __attribute__((no_sanitize("address"))) int ExecChild(void *arg) {
 // while this thread waits.
 StartResult StartOne(const SystemPath &file, int maxFd) {
   if (file.empty())
-    return {-1, ENOENT};
+    return {-1, ENOENT, {}};
   // The name itself: no PATH, no shell. execve only reads it.
   char *argv[] = {const_cast<char *>(file.c_str()), nullptr};
   ChildArgs args{file.c_str(), argv, maxFd, 0};
@@ -113,11 +115,11 @@ StartResult StartOne(const SystemPath &file, int maxFd) {
   const int cloneError = errno;
   SetAllSignals(SIG_SETMASK, &old, nullptr);
   if (pid < 0)
-    return {-1, cloneError};
+    return {-1, cloneError, {}};
   // A child whose exec failed has ended and, with SIGCHLD ignored, is gone.
   if (args.error != 0)
-    return {-1, args.error};
-  return {pid, 0};
+    return {-1, args.error, {}};
+  return {pid, 0, {}};
 }
 
 // Threads that start programs side by side, the calling one included. Each
@@ -135,10 +137,28 @@ std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) 
   ReapChildrenAutomatically();
   const int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
   std::vector<StartResult> results(files.size());
+  // A relative name is found in the current folder; where anyone may write
+  // that folder, anyone may have put the program there.
+  std::optional<std::string> folderDistrust;
+  bool folderLookedAt = false;
+  std::vector<bool> refused(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i].empty() || files[i].front() == '/')
+      continue;
+    if (!folderLookedAt) {
+      folderDistrust = CurrentFolderDistrust();
+      folderLookedAt = true;
+    }
+    if (folderDistrust) {
+      results[i] = {-1, EACCES, *folderDistrust};
+      refused[i] = true;
+    }
+  }
   std::atomic<size_t> next{0};
   const auto startTheRest = [&] {
     for (size_t i; (i = next.fetch_add(1)) < files.size();)
-      results[i] = StartOne(files[i], maxFd);
+      if (!refused[i])
+        results[i] = StartOne(files[i], maxFd);
   };
   std::vector<std::thread> helpers;
   for (size_t n = 1; n < std::min(files.size(), kStartThreads); ++n) {

@@ -36,7 +36,4 @@ enum class Colour {
   ButtonFace // the face colour of a button, as a background
 };
 
-// The keys a form is told of before its controls (Form::FormKeyDown).
-enum class Key { Return };
-
 } // namespace platform::ui

@@ -39,8 +39,16 @@ Qt::Key QtKey(KeyName key) {
   switch (key) {
   case KeyName::Return:
     return Qt::Key_Return;
+  case KeyName::Enter:
+    return Qt::Key_Enter;
   case KeyName::Escape:
     return Qt::Key_Escape;
+  case KeyName::Space:
+    return Qt::Key_Space;
+  case KeyName::Tab:
+    return Qt::Key_Tab;
+  case KeyName::A:
+    return Qt::Key_A;
   case KeyName::Up:
     return Qt::Key_Up;
   case KeyName::Down:
@@ -102,8 +110,16 @@ void TypeKeys(Control &control, const std::string &text) {
   }
 }
 
+Qt::KeyboardModifiers QtModifiers(KeyName key) {
+  return key == KeyName::Enter ? Qt::KeypadModifier : Qt::NoModifier;
+}
+
 void PressKey(Control &control, KeyName key) {
-  QTest::keyClick(KeyTarget(control), QtKey(key));
+  QTest::keyClick(KeyTarget(control), QtKey(key), QtModifiers(key));
+}
+
+void PressKeyOnWindow(Form &form, KeyName key) {
+  QTest::keyClick(WidgetOf(form)->windowHandle(), QtKey(key), QtModifiers(key));
 }
 
 void SetCursor(Edit &edit, int position) {
@@ -158,6 +174,11 @@ void RunSoon(std::function<void()> work) {
 
 bool WaitExposed(Form &form) {
   return QTest::qWaitForWindowExposed(WidgetOf(form));
+}
+
+bool Activate(Form &form) {
+  WidgetOf(form)->activateWindow();
+  return QTest::qWaitForWindowActive(WidgetOf(form));
 }
 
 Form *ActiveModalForm() {
@@ -215,6 +236,16 @@ bool MenuOpen() {
   return QApplication::activePopupWidget() != nullptr;
 }
 
+bool HasFocus(Control &control) {
+  return WidgetOf(control)->hasFocus();
+}
+
+std::string Drawn(Control &control) {
+  const QImage image = WidgetOf(control)->grab().toImage();
+  return std::string(reinterpret_cast<const char *>(image.constBits()),
+                     static_cast<size_t>(image.sizeInBytes()));
+}
+
 // ---- modal windows
 
 struct Modal::Native {
@@ -263,6 +294,19 @@ Modal Seen(QWidget *widget) {
   modal.caption = widget->windowTitle().toStdString();
   if (auto *box = qobject_cast<QMessageBox *>(widget)) {
     modal.text = box->text().toStdString();
+    switch (box->icon()) {
+    case QMessageBox::Critical:
+      modal.icon = Modal::Icon::Error;
+      break;
+    case QMessageBox::Warning:
+      modal.icon = Modal::Icon::Warning;
+      break;
+    case QMessageBox::Question:
+      modal.icon = Modal::Icon::Question;
+      break;
+    default:
+      break;
+    }
     for (QAbstractButton *b : box->buttons())
       modal.buttons.push_back(Plain(b->text()).toStdString());
   }
@@ -341,6 +385,28 @@ NoModalGuard::~NoModalGuard() = default;
 
 int NoModalGuard::Count() const {
   return native_->count;
+}
+
+struct BoxCounter::Native : QObject {
+  int shown = 0;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *box = qobject_cast<QMessageBox *>(watched);
+    if (box != nullptr && event->type() == QEvent::Show && ++shown > 1)
+      QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+    return false;
+  }
+};
+
+BoxCounter::BoxCounter() : native_(std::make_unique<Native>()) {
+  qApp->installEventFilter(native_.get());
+}
+
+BoxCounter::~BoxCounter() {
+  qApp->removeEventFilter(native_.get());
+}
+
+int BoxCounter::Shown() const {
+  return native_->shown;
 }
 
 } // namespace driver
