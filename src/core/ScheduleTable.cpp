@@ -8,7 +8,11 @@ namespace core {
 void ScheduleTable::LoadData(const platform::SystemPath &defFile) {
   NextIndex = 1;
   file_ = defFile;
-  read_.reset();
+  // Taken before the read, and kept even when the read fails: a change made
+  // while the file is being read is seen at the next look, and a file that
+  // cannot be read (or may not be trusted) is tried again once it changes,
+  // not at every look.
+  read_ = platform::IdentifyFile(defFile);
   // Its programs run as this user: a file someone else may have written is
   // not taken in.
   platform::RequireTrusted(defFile, platform::DefinitionUse::Load);
@@ -22,12 +26,8 @@ void ScheduleTable::LoadData(const platform::SystemPath &defFile) {
     return;
   }
 
-  // Taken before the read: a change made while the file is being read is
-  // seen at the next look.
-  const std::optional<platform::FileIdentity> identity = platform::IdentifyFile(defFile);
   platform::TextFileReader reader(defFile);
   LoadFrom(reader);
-  read_ = identity;
 }
 
 void ScheduleTable::Refresh() {

@@ -28,8 +28,9 @@ public:
   // Reads the file of the last LoadData again, as LoadData does, when it is
   // not the file that was read then: its identity (inode, size, modification
   // or change time) differs, so it was edited by hand or replaced, or it is
-  // gone. After a read that failed it is read again at every call, until a
-  // read succeeds. Nothing happens before the first LoadData.
+  // gone. A read that failed is tried again only once the file changes, so
+  // that it raises once, not at every call. Nothing happens before the first
+  // LoadData.
   void Refresh();
   // The same from a reader that is already open (a file or bytes in memory).
   // Of each line only the part the table uses is kept, so memory never

@@ -420,22 +420,23 @@ TEST_F(ScheduleTableTest, RefreshReadsTheFileAgainOnlyWhenItChanged) {
   }
 }
 
-// A look that cannot read the changed file raises as the load does, and the
-// next look tries again until it can.
-TEST_F(ScheduleTableTest, RefreshThatCannotReadTriesAgainAtTheNextLook) {
+// A look that cannot read the changed file raises as the load does, once: the
+// file is not tried again until it changes anew, so a file that cannot be
+// read (or may not be trusted) gives one error, not one a minute.
+TEST_F(ScheduleTableTest, RefreshThatCannotReadTriesAgainOnceTheFileChanges) {
   Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")}));
   std::filesystem::remove(Def());
   ASSERT_EQ(::mkfifo(Def().c_str(), 0600), 0);
-  const std::string cannotOpen = "ﾌｧｲﾙ " + Def() + " は開けません";
-  for (int look = 0; look < 2; ++look) {
-    try {
-      table_.Refresh();
-      ADD_FAILURE() << "look " << look << " raised nothing";
-    } catch (const platform::Error &e) {
-      EXPECT_EQ(e.what(), cannotOpen) << look;
-    }
-    EXPECT_EQ(table_.NextIndex, 1);
+  std::string error = "no error";
+  try {
+    table_.Refresh();
+  } catch (const platform::Error &e) {
+    error = e.what();
   }
+  EXPECT_EQ(error, "ﾌｧｲﾙ " + Def() + " は開けません");
+  EXPECT_EQ(table_.NextIndex, 1);
+  EXPECT_NO_THROW(table_.Refresh());
+  EXPECT_EQ(table_.NextIndex, 1);
   std::filesystem::remove(Def());
   WriteFile(Def(), Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "b")}));
   table_.Refresh();

@@ -411,14 +411,14 @@ TEST_F(SchedulerTest, AChangedFileThatCannotBeReadIsRaisedAndLoggedOnce) {
   std::filesystem::remove(def);
   ASSERT_EQ(::mkfifo(def.c_str(), 0600), 0);
   const std::string cannotOpen = "ﾌｧｲﾙ " + def + " は開けません";
-  for (int minute = 5; minute <= 6; ++minute) {
-    try {
-      scheduler_.Tick(At(2026, 5, 1, 10, minute));
-      ADD_FAILURE() << minute << ": nothing raised";
-    } catch (const platform::Error &e) {
-      EXPECT_EQ(e.what(), cannotOpen);
-    }
+  try {
+    scheduler_.Tick(At(2026, 5, 1, 10, 5));
+    ADD_FAILURE() << "nothing raised";
+  } catch (const platform::Error &e) {
+    EXPECT_EQ(e.what(), cannotOpen);
   }
+  // Until the file changes it is not tried again.
+  EXPECT_NO_THROW(scheduler_.Tick(At(2026, 5, 1, 10, 6)));
   EXPECT_EQ(logged_, std::vector<std::string>{"定義ファイルを読めません: " + cannotOpen});
 }
 
