@@ -41,8 +41,16 @@ CheckReport CheckSchedule(const ScheduleTable &table, int64_t linesInFile, const
     else
       add(i, Stamp(*next.at) + " " + platform::PrintableName(systemName), true);
   }
-  for (int64_t line = table.NextIndex; line <= linesInFile; ++line)
-    add(line, "100 行目より後の行は読み込まれません", false);
+  // The lines the table never took in share one report line, so that the
+  // report stays small however many there are.
+  const int64_t firstUnread = table.NextIndex;
+  if (linesInFile >= firstUnread) {
+    std::string lines = std::to_string(firstUnread);
+    if (linesInFile > firstUnread)
+      lines += "-" + std::to_string(linesInFile);
+    report.lines.push_back(lines + ": 100 行目より後の行は読み込まれません");
+    report.cannotStart += linesInFile - firstUnread + 1;
+  }
 
   report.lines.push_back("計 " + std::to_string(report.canStart + report.cannotStart) +
                          " 行: 起動する " + std::to_string(report.canStart) + " 行、起動しない " +

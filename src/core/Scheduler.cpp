@@ -1,5 +1,6 @@
 #include "core/Scheduler.h"
 
+#include "core/StartLog.h"
 #include "platform/sys/error.h"
 
 #include <algorithm>
@@ -12,14 +13,18 @@ using platform::ByteRange;
 using platform::Format2;
 using platform::StrToInt;
 
-Scheduler::Scheduler(Launch launch) : launch_(std::move(launch)) {}
+Scheduler::Scheduler(Launch launch, Log log) : launch_(std::move(launch)), log_(std::move(log)) {}
 
 Bytes TimeText(const DateTime &now) {
   return Format2(now.hour) + ":" + Format2(now.minute) + ":" + Format2(now.second);
 }
 
+Bytes DateDigits(const Bytes &date) {
+  return ByteRange(date, 1, 2) + ByteRange(date, 4, 5) + ByteRange(date, 7, 8);
+}
+
 int32_t DateNumber(const Bytes &date) {
-  return StrToInt(ByteRange(date, 1, 2) + ByteRange(date, 4, 5) + ByteRange(date, 7, 8));
+  return StrToInt(DateDigits(date));
 }
 
 bool Fits(const TimeData &entry, const DateTime &now, const Bytes &minuteKey) {
@@ -120,17 +125,33 @@ void Scheduler::Tick(const DateTime &now) {
   // One unreadable date must not keep the other entries from starting; its
   // error is raised once every minute due has been checked.
   std::exception_ptr firstError;
+  std::vector<std::string> problems;
+  // A file edited by hand since it was read counts from this minute on. A
+  // read that fails leaves the entries read before the failure.
+  try {
+    Table.Refresh();
+  } catch (const platform::Error &e) {
+    firstError = std::current_exception();
+    problems.push_back(std::string("定義ファイルを読めません: ") + e.what());
+  }
   starts_.clear();
   const int64_t current = MinuteNumber(now);
   for (const int64_t m : MinutesToCheck(now))
-    Check(m == current ? now : FromMinuteNumber(m, now), firstError);
+    Check(m == current ? now : FromMinuteNumber(m, now), firstError, problems);
   if (!starts_.empty())
     launch_(std::exchange(starts_, {}));
+  // The box shows the first error alone, and without its line; the log
+  // tells each one, but not again every minute while it lasts.
+  for (const std::string &problem : problems)
+    if (std::find(lastProblems_.begin(), lastProblems_.end(), problem) == lastProblems_.end())
+      log_(problem);
+  lastProblems_ = std::move(problems);
   if (firstError)
     std::rethrow_exception(firstError);
 }
 
-void Scheduler::Check(const DateTime &at, std::exception_ptr &firstError) {
+void Scheduler::Check(const DateTime &at, std::exception_ptr &firstError,
+                      std::vector<std::string> &problems) {
   const Bytes minuteKey = TimeText(at).substr(0, 5);
   const int32_t end = std::clamp<int32_t>(Table.NextIndex, 1, ScheduleTable::kSlots + 1);
   for (int32_t i = 1; i < end; ++i) {
@@ -141,6 +162,10 @@ void Scheduler::Check(const DateTime &at, std::exception_ptr &firstError) {
     } catch (const platform::Error &) {
       if (!firstError)
         firstError = std::current_exception();
+      // The skipped minutes of a change to summer time check it again.
+      std::string problem = UnreadableDateMessage(i, entry);
+      if (std::find(problems.begin(), problems.end(), problem) == problems.end())
+        problems.push_back(std::move(problem));
       continue;
     }
     if (fits)

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace core {
@@ -26,12 +27,18 @@ public:
   // launch starts the programs of one tick's check, all at once and in
   // their order; it never waits for them and never fails.
   using Launch = std::function<void(const std::vector<Start> &starts)>;
-  explicit Scheduler(Launch launch);
+  // log writes one line (UTF-8) to the start log as a failure.
+  using Log = std::function<void(const std::string &message)>;
+  Scheduler(Launch launch, Log log);
 
   // The schedule side of one tick at `now`: in the first tick of a new minute
-  // it starts every live entry that fits, in table order. When an entry's
+  // it reads the table's file again if it changed (ScheduleTable::Refresh),
+  // then starts every live entry that fits, in table order. When an entry's
   // date cannot be read, the other entries are still checked and started,
-  // then the first such error is raised.
+  // then the first such error (a failed read of the file coming first) is
+  // raised. After the starts, each such error goes to `log` as well, with
+  // the entry's line and field: once, in the first minute it occurs, and
+  // again only after a minute without it.
   //
   // Summer time, told by the change of now.utcOffset between two ticks: the
   // local minutes that the change to summer time skips are checked in the
@@ -54,9 +61,13 @@ private:
   // tick checks: none, the current one, or those a change to summer time
   // skipped followed by the current one.
   std::vector<int64_t> MinutesToCheck(const DateTime &now);
-  void Check(const DateTime &minute, std::exception_ptr &firstError);
+  void Check(const DateTime &minute, std::exception_ptr &firstError,
+             std::vector<std::string> &problems);
 
   Launch launch_;
+  Log log_;
+  // The errors of the last minute checked, as logged.
+  std::vector<std::string> lastProblems_;
   std::vector<Start> starts_; // of the tick being run
   struct Seen {
     int64_t localMinute; // minutes since 1970-01-01 00:00 of the local calendar
@@ -78,7 +89,9 @@ DateTime FromMinuteNumber(int64_t minute, const DateTime &zone);
 
 // hh:mm:ss of `now`, each part "%2.2d".
 Bytes TimeText(const DateTime &now);
-// An entry date yy/mm/dd as a number: bytes 1,2,4,5,7,8 read as an integer.
+// The bytes of an entry date yy/mm/dd that make its number: 1,2,4,5,7,8.
+Bytes DateDigits(const Bytes &date);
+// An entry date as a number: its DateDigits read as an integer.
 int32_t DateNumber(const Bytes &date);
 // True when the entry fits today and the minute key hh:mm; may raise on a
 // date that cannot be read.

@@ -1,13 +1,17 @@
 #include "editor/Timer2.h"
 
 #include "core/DefinitionFile.h"
+#include "core/UnreadLines.h"
 #include "editor/ClockBeat.h"
+#include "platform/sys/aside.h"
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "windows/Version.h"
 
 #include <algorithm>
+#include <cstring>
 
 using platform::Bytes;
 using platform::Cp932;
@@ -163,6 +167,8 @@ void TForm_Timer2::Timer1Timer(Form *sender) {
 }
 
 void TForm_Timer2::ReadList() {
+  // What the list shows is what a save writes back, through the same name.
+  platform::RequireTrusted(PR_FName, platform::DefinitionUse::EditorRead);
   ListBox_Timer->SetLines(platform::LoadLines(PR_FName));
   savedLines_ = ListBox_Timer->Lines();
 }
@@ -209,6 +215,21 @@ void TForm_Timer2::FormSessionEnd(bool mayAsk, bool &allow) {
   // Where the session manager lets nobody ask, the file keeps what was saved.
   if (mayAsk)
     allow = AskToSaveEdits();
+}
+
+void TForm_Timer2::FormEnding() {
+  // The program ends (a signal) and nobody can be asked: edits not yet saved
+  // go into a file of their own beside the definition file, never into it,
+  // and the start log says where.
+  if (ListBox_Timer == nullptr || ListBox_Timer->Lines() == savedLines_)
+    return;
+  const platform::KeptAside kept = platform::KeepLinesAside(PR_FName, ListBox_Timer->Lines());
+  const std::string message =
+      kept.path.empty()
+          ? "保存されていない変更を " + platform::SystemPathToUtf8(PR_FName) +
+                " の横に残せません: " + std::strerror(kept.error)
+          : "保存されていない変更を " + platform::SystemPathToUtf8(kept.path) + " に残しました";
+  platform::WriteStartLog(platform::LocalNow(), message, true);
 }
 
 void TForm_Timer2::FormClose(bool &allow) {
@@ -278,6 +299,9 @@ void TForm_Timer2::Edit_mmChange() {
 }
 
 void TForm_Timer2::BitBtn_SaveClick() {
+  // A link or a file someone else planted could point a save at any file of
+  // the user's.
+  platform::RequireTrusted(PR_FName, platform::DefinitionUse::EditorSave);
   platform::SaveLines(PR_FName, ListBox_Timer->Lines());
   savedLines_ = ListBox_Timer->Lines();
   // Reading back raises before the list is touched, so a failed read never
@@ -286,6 +310,11 @@ void TForm_Timer2::BitBtn_SaveClick() {
   if (Clock != nullptr)
     Clock->LoadData();
   FormShow();
+  // The list is sorted, so an entry that was read may now sit past the
+  // lines the clock reads: the user learns which, once for the whole save.
+  const std::string unread = core::UnreadLinesNotice(savedLines_);
+  if (!unread.empty())
+    ShowWarning(*this, unread);
 }
 
 void TForm_Timer2::BitBtn_NewClick() {

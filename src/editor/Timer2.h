@@ -69,6 +69,7 @@ public:
 protected:
   void FormClose(bool &allow) override;
   void FormSessionEnd(bool mayAsk, bool &allow) override;
+  void FormEnding() override;
 
 private:
   std::string fileFilter_;

@@ -4,12 +4,18 @@
 #include "core/ScheduleCheck.h"
 #include "platform/sys/error.h"
 #include "platform/sys/files.h"
+#include "platform/sys/trust.h"
 
 #include <cstdio>
 
 int RunCheck(const std::optional<std::string> &file) {
   // The clock's own name for the file when none is given.
   const std::string path = file ? *file : core::MakeDefFile(platform::CurrentDir());
+  // The clock would refuse the file: so does the check, and says why.
+  if (const std::optional<std::string> why = platform::DefinitionFileDistrust(path)) {
+    std::fprintf(stderr, "plandrel: %s: %s\n", path.c_str(), why->c_str());
+    return 2;
+  }
   core::ScheduleTable table;
   int64_t lines = 0;
   try {

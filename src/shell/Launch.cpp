@@ -18,3 +18,7 @@ void LaunchAndLog(const std::vector<core::Start> &starts) {
     platform::WriteStartLog(at, core::StartLogMessage(starts[i].slot, files[i], results[i]),
                             !results[i]);
 }
+
+void LogCheckProblem(const std::string &message) {
+  platform::WriteStartLog(platform::LocalNow(), message, true);
+}

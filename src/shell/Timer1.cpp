@@ -13,7 +13,7 @@ using namespace platform::ui;
 Bytes DefFile;
 FormRef<TForm_Timer1> Form_Timer1;
 
-TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog) {
+TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog, LogCheckProblem) {
   SetCaption("時計");
   SetTitleButtons(false);
   SetClientSize(190, 62);

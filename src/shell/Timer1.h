@@ -35,6 +35,9 @@ public:
 
 protected:
   void FormShow() override;
+  // Return on the clock opens the editor, as a double-click does: the
+  // keyboard's way in.
+  void FormReturnKey() override { Panel_TimeDblClick(); }
 
 private:
   void FormCreate();

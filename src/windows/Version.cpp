@@ -42,11 +42,9 @@ void TForm_Help::FormClose(bool &allow) {
   Release();
 }
 
-void TForm_Help::FormKeyDown(Key key, bool &handled) {
+void TForm_Help::FormReturnKey() {
   // OK is the only control that takes the focus, so Enter always means OK.
   // Escape is left alone on purpose: the box closes only when asked to.
-  if (key == Key::Return && BitBtn_OK != nullptr) {
+  if (BitBtn_OK != nullptr)
     BitBtn_OK->Click();
-    handled = true;
-  }
 }

@@ -21,7 +21,7 @@ public:
 
 protected:
   void FormClose(bool &allow) override;
-  void FormKeyDown(platform::ui::Key key, bool &handled) override;
+  void FormReturnKey() override;
 
 private:
   void CreateControls();

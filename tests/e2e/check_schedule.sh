@@ -26,10 +26,14 @@ printf 'notes\n' >"$E2E_WORK/notes.txt"
 
 # A clock runs (in a folder of its own) and holds the single-instance guard:
 # a second clock is refused, the check is not. Its first tick starts
-# clock.sh, which shows that it has come so far.
+# clock.sh, which shows that it has come so far. Its schedule ends its lines
+# in LF alone, as editors on this system write them.
 mkdir clock
 make_marker "$E2E_WORK/clock.sh"
-def_line 26/12/16 26/12/16 10:04 every "$E2E_WORK/clock.sh" >clock/SetKolvo.def
+{
+  def_line 26/12/16 26/12/16 23:00 every "$E2E_WORK/ok.sh"
+  def_line 26/12/16 26/12/16 10:04 every "$E2E_WORK/clock.sh"
+} | tr -d '\r' >clock/SetKolvo.def
 cd clock
 start_plandrel "${FAKE_ENV[@]}"
 clock=$PID
@@ -73,6 +77,61 @@ check --check other/good.def
 [[ $OUT == "1: 2026-12-16 23:59 $E2E_WORK/ok.sh
 計 1 行: 起動する 1 行、起動しない 0 行" ]] || fail "check of good.def said: $OUT"
 [[ $RC -eq 0 ]] || fail "exit status $RC when every line can start"
+
+# The clock's LF schedule reads the same to the check: two lines, the second
+# one's only minute (10:04) now past.
+check --check clock/SetKolvo.def
+[[ $OUT == "1: 2026-12-16 23:00 $E2E_WORK/ok.sh
+2: 期間が終わっています
+計 2 行: 起動する 1 行、起動しない 1 行" ]] || fail "check of the LF schedule said: $OUT"
+
+# Scripts written on Windows: a CR anywhere in the #! line keeps them from
+# running, whether it ends the interpreter's name or its argument.
+printf '#!/bin/sh\r\nexit 0\r\n' >"$E2E_WORK/name.sh"
+printf '#!/bin/sh -e\r\nexit 0\r\n' >"$E2E_WORK/option.sh"
+printf '#!/usr/bin/env sh\r\nexit 0\r\n' >"$E2E_WORK/env.sh"
+chmod +x "$E2E_WORK/name.sh" "$E2E_WORK/option.sh" "$E2E_WORK/env.sh"
+for script in name option env; do
+  ! "$E2E_WORK/$script.sh" 2>/dev/null || fail "$script.sh runs after all"
+done
+{
+  def_line 26/12/01 27/12/31 10:05 every "$E2E_WORK/name.sh"
+  def_line 26/12/01 27/12/31 10:05 every "$E2E_WORK/option.sh"
+  def_line 26/12/01 27/12/31 10:05 every "$E2E_WORK/env.sh"
+} >other/windows.def
+check --check other/windows.def
+[[ $OUT == "1: #! 行が CR LF で終わっています（CR までがプログラム名になります）
+2: #! 行が CR LF で終わっています（CR までが引数になります）
+3: #! 行が CR LF で終わっています（CR までが引数になります）
+計 3 行: 起動する 0 行、起動しない 3 行" && $RC -eq 1 ]] || fail "check of Windows scripts said ($RC): $OUT"
+
+# Lines past the hundredth are told in one line.
+for ((i = 0; i < 150; ++i)); do
+  def_line 26/12/16 26/12/16 23:59 wed "$E2E_WORK/ok.sh"
+done >other/long.def
+check --check other/long.def
+[[ $(wc -l <<<"$OUT") -eq 102 && $(tail -n 2 <<<"$OUT") == "101-150: 100 行目より後の行は読み込まれません
+計 150 行: 起動する 100 行、起動しない 50 行" ]] || fail "check of 150 lines ended: $(tail -n 3 <<<"$OUT")"
+
+# More than the editor would open is refused at once, however little of it
+# takes room on disk.
+def_line 26/12/16 26/12/16 23:59 wed "$E2E_WORK/ok.sh" >other/huge.def
+truncate -s 1T other/huge.def
+check --check other/huge.def
+[[ $RC -eq 2 && -z $OUT &&
+  $ERR == "plandrel: other/huge.def: ﾌｧｲﾙ other/huge.def は大きすぎて開けません (64 MB まで)" ]] ||
+  fail "check of 1 TB: status $RC, stderr '$ERR'"
+
+# A save's rewrite in place (of a hard-linked file) that was cut short: the
+# check first finishes it from the complete copy beside the file.
+printf '26/12/16  26/1' >other/torn.def
+ln other/torn.def other/torn-link.def
+cp other/good.def other/.torn.def.rewrite
+check --check other/torn.def
+[[ $OUT == "1: 2026-12-16 23:59 $E2E_WORK/ok.sh
+計 1 行: 起動する 1 行、起動しない 0 行" ]] || fail "check of a torn file said: $OUT"
+cmp -s other/torn-link.def other/good.def || fail "the check did not finish the rewrite"
+[[ ! -e other/.torn.def.rewrite ]] || fail "the finished rewrite's copy is still there"
 
 # A file that cannot be read: the platform's message, status 2, nothing made.
 cd other

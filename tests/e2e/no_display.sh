@@ -25,9 +25,9 @@ for display in none :9999; do
     fail "a started program inherited QT_QPA_PLATFORM=$(cat "$E2E_WORK/platform.$display")"
   log=$E2E_WORK/plandrel.$((${#E2E_PIDS[@]} - 1)).log
   if [[ $display == none ]]; then
-    ! grep -q display "$log" || fail "without a display it said: $(cat "$log")"
+    ! grep -q -e display -e ディスプレイ "$log" || fail "without a display it said: $(cat "$log")"
   else
-    [[ $(grep -c "cannot open display \"$display\"" "$log") -eq 1 ]] ||
+    [[ $(grep -c "^plandrel: ディスプレイ \"$display\" を開けません。ウィンドウなしで動き続けます\$" "$log") -eq 1 ]] ||
       fail "the unreachable display was not told once: $(cat "$log")"
   fi
   kill -s TERM "$PID"

@@ -65,25 +65,26 @@ inline std::string Range(std::string_view line, size_t first, size_t last) {
   return std::string(line.substr(first - 1, last - first + 1));
 }
 
-// The loader's lines: a line ends at CR (an LF right after it goes with it)
-// or in front of 1A; 1A or the end of the data ends the file.
+// The loader's lines: a line ends at CR (an LF right after it goes with it),
+// at a lone LF, or in front of 1A; 1A or the end of the data ends the file.
 inline std::vector<std::string> LoaderLines(std::string_view data) {
   std::vector<std::string> lines;
   size_t p = 0;
   while (p < data.size() && data[p] != '\x1A') {
-    const size_t end = std::min(data.find('\r', p), data.find('\x1A', p));
+    const size_t end = std::min(data.find_first_of("\r\n", p), data.find('\x1A', p));
     lines.emplace_back(data.substr(p, std::min(end, data.size()) - p));
     p = std::min(end, data.size());
-    if (p < data.size() && data[p] == '\r' && ++p < data.size() && data[p] == '\n')
+    if (p < data.size() && data[p] == '\n')
+      ++p;
+    else if (p < data.size() && data[p] == '\r' && ++p < data.size() && data[p] == '\n')
       ++p;
   }
   return lines;
 }
 
-// The editor's lines: CR LF, a lone CR or a lone LF ends a line; NUL ends
-// the data.
+// The editor's lines: CR LF, a lone CR or a lone LF ends a line; every
+// other byte, NUL too, belongs to its line.
 inline std::vector<std::string> EditorLines(std::string_view data) {
-  data = data.substr(0, std::min(data.find('\0'), data.size()));
   std::vector<std::string> lines;
   std::string line;
   for (size_t p = 0; p < data.size(); ++p) {

@@ -90,10 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string_view file(reinterpret_cast<const char *>(data) + 6, size - 6);
 
   std::vector<Start> started;
-  core::Scheduler scheduler([&](const std::vector<core::Start> &starts) {
-    for (const core::Start &s : starts)
-      started.emplace_back(s.slot, s.name);
-  });
+  core::Scheduler scheduler(
+      [&](const std::vector<core::Start> &starts) {
+        for (const core::Start &s : starts)
+          started.emplace_back(s.slot, s.name);
+      },
+      [](const std::string &) {});
   auto reader = platform::TextFileReader::OverBytes(file);
   scheduler.Table.LoadFrom(reader);
 

@@ -4,6 +4,8 @@
 // own event loop. A box that never comes fails the test.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -108,4 +110,21 @@ private:
   QPointer<QWidget> last_;
   QTimer timer_;
   int count_ = 0;
+};
+
+// Counts the error boxes that open. Every one after the first is closed as
+// soon as it is shown, so that a box stacked on the first cannot hold the test.
+class BoxCounter : public QObject {
+public:
+  BoxCounter() { qApp->installEventFilter(this); }
+  ~BoxCounter() override { qApp->removeEventFilter(this); }
+  int shown = 0;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *box = qobject_cast<QMessageBox *>(watched);
+    if (box != nullptr && event->type() == QEvent::Show && ++shown > 1)
+      QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+    return false;
+  }
 };

@@ -101,10 +101,12 @@ TEST(NextStartTest, AgreesWithTheTickMinuteByMinute) {
   for (const TimeData &entry : entries) {
     std::optional<DateTime> started;
     DateTime minute;
-    Scheduler scheduler([&](const std::vector<Start> &) {
-      if (!started)
-        started = minute;
-    });
+    Scheduler scheduler(
+        [&](const std::vector<Start> &) {
+          if (!started)
+            started = minute;
+        },
+        [](const std::string &) {});
     scheduler.Table.TimeList[1] = entry;
     scheduler.Table.NextIndex = 2;
     // Ten days of minutes from the one after now.

@@ -1,8 +1,11 @@
 #include "TestSupport.h"
+#include "core/DefinitionFile.h"
 #include "core/Scheduler.h"
 #include "platform/sys/error.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace core;
@@ -27,13 +30,15 @@ TimeData Entry(const Bytes &from, const Bytes &to, const Bytes &time, int32_t we
 class SchedulerTest : public ::testing::Test {
 protected:
   SchedulerTest()
-      : scheduler_([this](const std::vector<Start> &starts) {
-          ++batches_;
-          for (const Start &s : starts) {
-            launched_.push_back(s.name);
-            slots_.push_back(s.slot);
-          }
-        }) {}
+      : scheduler_(
+            [this](const std::vector<Start> &starts) {
+              ++batches_;
+              for (const Start &s : starts) {
+                launched_.push_back(s.name);
+                slots_.push_back(s.slot);
+              }
+            },
+            [this](const std::string &message) { logged_.push_back(message); }) {}
 
   void SetEntries(const std::vector<TimeData> &entries) {
     int32_t i = 1;
@@ -75,8 +80,9 @@ protected:
   }
 
   std::vector<Bytes> launched_;
-  std::vector<int32_t> slots_; // the line of each start, for the start log
-  int batches_ = 0;            // times the launcher was called
+  std::vector<int32_t> slots_;      // the line of each start, for the start log
+  int batches_ = 0;                 // times the launcher was called
+  std::vector<std::string> logged_; // what went to the start log
   Scheduler scheduler_;
 };
 
@@ -321,10 +327,12 @@ TEST_F(SchedulerTest, UnreadableDatesDoNotStopTheOthers) {
   };
   for (const auto &c : cases) {
     Names started;
-    Scheduler scheduler([&](const std::vector<Start> &starts) {
-      for (const Start &s : starts)
-        started.push_back(s.name);
-    });
+    Scheduler scheduler(
+        [&](const std::vector<Start> &starts) {
+          for (const Start &s : starts)
+            started.push_back(s.name);
+        },
+        [](const std::string &) {});
     for (size_t i = 0; i < c.entries.size(); ++i)
       scheduler.Table.TimeList[i + 1] = c.entries[i];
     scheduler.Table.NextIndex = static_cast<int32_t>(c.entries.size()) + 1;
@@ -337,6 +345,81 @@ TEST_F(SchedulerTest, UnreadableDatesDoNotStopTheOthers) {
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_EQ(started, c.started) << c.what;
   }
+}
+
+// The box names neither the line nor the field; the start log does, after
+// the minute's starts, and once for as long as the date stays unreadable:
+// an unattended machine does not get the same line every minute.
+TEST_F(SchedulerTest, UnreadableDatesGoToTheStartLogOnceWhileTheyLast) {
+  std::vector<std::string> events;
+  Scheduler scheduler(
+      [&](const std::vector<Start> &starts) {
+        for (const Start &s : starts)
+          events.push_back("start " + s.name);
+      },
+      [&](const std::string &message) { events.push_back(message); });
+  const std::vector<TimeData> entries = {
+      Entry("26/04/01", "26/12/31", "10:05", 0, "good"),
+      Entry("26/ 4/01", "26/12/31", "10:05", 0, "blank in the month"),
+      Entry("26/04/01", "26/1x/31", "10:05", 0, "bad last day"),
+      Entry("", "", "", 0, ""),
+  };
+  for (size_t i = 0; i < entries.size(); ++i)
+    scheduler.Table.TimeList[i + 1] = entries[i];
+  scheduler.Table.NextIndex = static_cast<int32_t>(entries.size()) + 1;
+  const auto tick = [&](int minute) {
+    events.clear();
+    EXPECT_THROW(scheduler.Tick(At(2026, 5, 1, 10, minute)), platform::Error) << minute;
+    return events;
+  };
+  using Events = std::vector<std::string>;
+  EXPECT_EQ(tick(5), (Events{"start good", "2 行目 開始日: '26 401' は整数ではありません",
+                             "3 行目 終了日: '261x31' は整数ではありません",
+                             "4 行目 開始日: '' は整数ではありません"}));
+  EXPECT_EQ(tick(6), Events{});
+  // Mended, then broken again: it is logged anew.
+  scheduler.Table.TimeList[2].From = "26/04/01";
+  EXPECT_EQ(tick(7), Events{});
+  scheduler.Table.TimeList[2].From = "26/ 4/01";
+  EXPECT_EQ(tick(8), Events{"2 行目 開始日: '26 401' は整数ではありません"});
+}
+
+// A definition file edited by hand is read again at the first tick of the
+// next minute, before that minute's check; within a minute it is not looked at.
+TEST_F(SchedulerTest, AHandEditIsReadAtTheNextMinuteBeforeItsCheck) {
+  testsupport::TempDir dir;
+  const std::string def = dir / "SetKolvo.def";
+  const auto line = [](const Bytes &fname) {
+    return ComposeLine("26/01/01", "26/12/31", "10", "06", WeekWords()[0], fname) + "\r\n";
+  };
+  testsupport::WriteFile(def, line("before"));
+  scheduler_.Table.LoadData(def);
+  EXPECT_EQ(TickAt(At(2026, 5, 1, 10, 5, 10)), Names{});
+  testsupport::WriteFile(def, line("edited by hand"));
+  EXPECT_EQ(TickAt(At(2026, 5, 1, 10, 5, 40)), Names{});
+  EXPECT_EQ(scheduler_.Table.TimeList[1].Fname, "before");
+  EXPECT_EQ(TickAt(At(2026, 5, 1, 10, 6, 0)), Names{"edited by hand"});
+}
+
+// A changed file that cannot be read is an error of the tick like an
+// unreadable date: raised after the check, logged once while it lasts.
+TEST_F(SchedulerTest, AChangedFileThatCannotBeReadIsRaisedAndLoggedOnce) {
+  testsupport::TempDir dir;
+  const std::string def = dir / "SetKolvo.def";
+  testsupport::WriteFile(def, "");
+  scheduler_.Table.LoadData(def);
+  std::filesystem::remove(def);
+  ASSERT_EQ(::mkfifo(def.c_str(), 0600), 0);
+  const std::string cannotOpen = "ﾌｧｲﾙ " + def + " は開けません";
+  try {
+    scheduler_.Tick(At(2026, 5, 1, 10, 5));
+    ADD_FAILURE() << "nothing raised";
+  } catch (const platform::Error &e) {
+    EXPECT_EQ(e.what(), cannotOpen);
+  }
+  // Until the file changes it is not tried again.
+  EXPECT_NO_THROW(scheduler_.Tick(At(2026, 5, 1, 10, 6)));
+  EXPECT_EQ(logged_, std::vector<std::string>{"定義ファイルを読めません: " + cannotOpen});
 }
 
 TEST_F(SchedulerTest, UnreadableToMattersOnlyWhenFromHasBegun) {
@@ -390,7 +473,8 @@ TEST_F(SchedulerTest, AFullMinuteGoesToTheLauncherAtOnce) {
     entries.push_back(Entry("24/01/01", "24/12/31", i % 10 == 0 ? "10:06" : "10:05", 0, name(i)));
   SetEntries(entries);
   std::vector<std::vector<Start>> batches;
-  Scheduler scheduler([&](const std::vector<Start> &starts) { batches.push_back(starts); });
+  Scheduler scheduler([&](const std::vector<Start> &starts) { batches.push_back(starts); },
+                      [](const std::string &) {});
   scheduler.Table = scheduler_.Table;
 
   scheduler.Tick(At(2024, 5, 1, 10, 5, 0));

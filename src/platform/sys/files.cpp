@@ -32,22 +32,22 @@ Bytes TextFileReader::ReadLine(size_t keep) {
   Bytes line;
   while (Peek() >= 0) {
     const char *start = data_ + pos_;
-    const size_t avail = len_ - pos_;
-    const auto *cr = static_cast<const char *>(std::memchr(start, '\r', avail));
-    const size_t upToCr = cr != nullptr ? static_cast<size_t>(cr - start) : avail;
-    const auto *eof = static_cast<const char *>(std::memchr(start, 0x1A, upToCr));
-    const size_t n = eof != nullptr ? static_cast<size_t>(eof - start) : upToCr;
+    const char *end = data_ + len_;
+    const char *stop =
+        std::find_if(start, end, [](char c) { return c == '\r' || c == '\n' || c == 0x1A; });
+    const size_t n = static_cast<size_t>(stop - start);
     if (line.size() < keep)
       line.append(start, std::min(n, keep - line.size()));
     pos_ += n;
-    if (eof != nullptr)
+    if (stop == end)
+      continue;
+    if (*stop == 0x1A)
       return line; // Ctrl-Z stays where it is: the next Eof() sees it
-    if (cr != nullptr) {
+    const bool cr = *stop == '\r';
+    ++pos_;
+    if (cr && Peek() == '\n')
       ++pos_;
-      if (Peek() == '\n')
-        ++pos_;
-      return line;
-    }
+    return line;
   }
   return line;
 }
@@ -58,9 +58,9 @@ std::vector<Bytes> SplitLines(std::string_view data) {
   std::vector<Bytes> lines;
   size_t p = 0;
   const size_t n = data.size();
-  while (p < n && data[p] != '\0') {
+  while (p < n) {
     const size_t start = p;
-    while (p < n && data[p] != '\r' && data[p] != '\n' && data[p] != '\0')
+    while (p < n && data[p] != '\r' && data[p] != '\n')
       ++p;
     lines.emplace_back(data.substr(start, p - start));
     if (p < n && data[p] == '\r')

@@ -11,19 +11,31 @@ namespace platform {
 
 // True for an existing file that is not a directory.
 bool FileExists(const SystemPath &path);
-// Creates (or empties) the file; returns false on failure and says nothing.
+// True for an existing directory.
+bool FolderExists(const SystemPath &path);
+// Creates the file empty where nothing has its name, not even a symbolic
+// link that leads nowhere; returns false on failure and says nothing.
 bool CreateEmptyFile(const SystemPath &path);
 // The process's current directory, without a trailing "/" except for "/".
 SystemPath CurrentDir();
 
-// The schedule loader's text-file reader: CR or CR LF ends a line, a lone LF
-// and NUL are ordinary bytes, 1A (Ctrl-Z) ends the file. It reads a file, or
-// bytes in memory by the same code. Only a regular file is read: anything
-// else (a FIFO, a device, a socket, a folder) raises "ﾌｧｲﾙ %s は開けません"
-// without ever waiting on it. Other open and read failures raise the I/O
-// errors ("ﾌｧｲﾙが見つかりません", "不正なﾌｧｲﾙ名です",
-// "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます", "ﾌｧｲﾙへのｱｸｾｽが拒否されました",
-// "I/O ｴﾗｰ (%d)") chosen by the cause.
+// The most of a definition file that any reader takes: the editor holds the
+// whole file in memory, and the clock and the check stop where it would.
+inline constexpr size_t kMaxListFileBytes = 64u << 20;
+
+// The schedule loader's text-file reader: CR LF, a lone CR and a lone LF
+// each end a line, as in the editor's list; NUL is an ordinary byte, 1A
+// (Ctrl-Z) ends the file. It reads a file, or bytes in memory by the same
+// code. Only a regular file is read: anything else (a FIFO, a device, a
+// socket, a folder) raises "ﾌｧｲﾙ %s は開けません" without ever waiting on it.
+// A file of more than kMaxListFileBytes raises "ﾌｧｲﾙ %s は大きすぎて開けません
+// (64 MB まで)": at the open when its size says so, else (a kernel file that
+// tells no size, a file that grows) as soon as reading passes the limit.
+// Other open and read failures raise the I/O errors ("ﾌｧｲﾙが見つかりません",
+// "不正なﾌｧｲﾙ名です", "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます",
+// "ﾌｧｲﾙへのｱｸｾｽが拒否されました", "I/O ｴﾗｰ (%d)") chosen by the cause.
+// Like LoadLines, it first finishes a save's rewrite in place that was cut
+// short (rewrite.h).
 class TextFileReader {
 public:
   explicit TextFileReader(const SystemPath &path); // opens read-only; may raise
@@ -42,19 +54,29 @@ public:
 private:
   struct InMemory {};
   TextFileReader(InMemory, std::string_view data);
-  bool Fill(); // the next buffer of the file; false at the end
-  int Peek();  // next byte or -1 at the end
+  bool Fill();      // the next buffer of the file; false at the end
+  int Peek();       // next byte or -1 at the end
+  SystemPath path_; // named by the error of a file too large
   int fd_ = -1;
+  size_t readSoFar_ = 0;
   std::vector<char> buf_;
   const char *data_ = nullptr;
   size_t pos_ = 0, len_ = 0;
 };
 
-// The editor's list is read whole into memory; a larger file is refused.
-inline constexpr size_t kMaxListFileBytes = 64u << 20;
+// The use of the definition file that a refusal of it answers: each refuses
+// with its own error.
+enum class DefinitionUse { Load, EditorRead, EditorSave };
+
+// Holds the definition file to the rules of trust.h before it is used:
+// where it may not be used, one start-log line tells why, and the use's
+// error for a file it cannot open is raised: "ﾌｧｲﾙへのｱｸｾｽが拒否されました"
+// for the loader, "ﾌｧｲﾙ %s は開けません" for the editor's read and
+// "ﾌｧｲﾙ %s を作成できません" for its save.
+void RequireTrusted(const SystemPath &path, DefinitionUse use);
 
 // The editor list's lines in `data`: CR LF, lone CR and lone LF each end a
-// line, NUL ends the data.
+// line; every other byte, NUL too, is an ordinary byte of its line.
 std::vector<Bytes> SplitLines(std::string_view data);
 
 // SplitLines of the whole file. Raises "ﾌｧｲﾙ %s は開けません" when the file
@@ -70,7 +92,9 @@ Bytes JoinLines(const std::vector<Bytes> &lines);
 // bits, owner, group and hard links kept; a symbolic link stays a link (its
 // target is replaced). Only a regular file is replaced.
 // Raises "ﾌｧｲﾙ %s を作成できません" (the old file untouched) or
-// "ｽﾄﾘｰﾑへの書き込みｴﾗｰ" (the old file untouched, no temporary file left).
+// "ｽﾄﾘｰﾑへの書き込みｴﾗｰ": the old file untouched and no temporary file
+// left, except where a rewrite in place failed part way; then its journal
+// stays beside the file, and the readers above read the new content.
 void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines);
 
 } // namespace platform

@@ -1,33 +1,52 @@
 #pragma once
 // The single-instance guard: a per-user lock of the given name that vanishes
 // with the process holding it.
-#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 
 class InstanceGuard {
 public:
-  // Takes the lock "name" of this user (each system's instance.cpp tells
-  // where it lives).
+  // A group's number: gid_t on a POSIX system.
+  using GroupId = unsigned int;
+
+  // Where the guard looks on a POSIX system (see posix/instance.cpp); tests
+  // name places of their own. Windows has one place, the session's mutexes.
+  struct Places {
+    // The folder that holds every user's runtime folder.
+    std::string runUserBase = "/run/user";
+    // Whether a group holds this user alone, so that a folder that group
+    // may write is still the user's own. Unset: the system's groups.
+    std::function<bool(GroupId)> holdsOnlyUser;
+  };
+
+  // Takes the lock "name" in the user's own places.
   explicit InstanceGuard(const std::string &name);
-  // On a POSIX system: the same with the folder that holds every user's
-  // runtime folder named, for tests; the system's is "/run/user".
-  InstanceGuard(const std::string &name, const std::string &runUserBase);
+  InstanceGuard(const std::string &name, const Places &places);
   ~InstanceGuard();
   InstanceGuard(const InstanceGuard &) = delete;
   InstanceGuard &operator=(const InstanceGuard &) = delete;
 
-  // True when another process of this user holds the lock. When the lock
-  // cannot be made at all, this is false and the program runs unguarded.
-  bool HeldElsewhere() const { return heldElsewhere_; }
+  // True when another process of this user holds the lock.
+  bool HeldElsewhere() const { return state_ == State::HeldElsewhere; }
+  // True when no lock at all could be had, so that this process cannot
+  // tell whether another copy runs. The program must not run then.
+  bool Unavailable() const { return state_ == State::Unavailable; }
+
+  // The name of the socket that guards when no folder can: in the abstract
+  // namespace, so that it needs no folder, and named for the user.
+  static std::string SocketName(const std::string &name, const Places &places);
 
 private:
-  // What this copy holds the lock by: the open lock files on a POSIX
-  // system, the mutex's handle on Windows.
-  std::vector<intptr_t> held_;
-  bool heldElsewhere_ = false;
+  enum class State { Holding, HeldElsewhere, Unavailable };
+  void LetGo();
+
+  // What this copy holds the lock by: each system's instance.cpp says.
+  struct Held;
+  std::unique_ptr<Held> held_;
+  State state_ = State::Unavailable;
 };
 
 } // namespace platform

@@ -11,6 +11,9 @@ struct FileFacts {
   bool executable = false; // this user may execute it
   bool readable = false;   // its first bytes could be read
   std::string head;        // its first bytes (at most 256), when readable
+  // Why the launcher refuses the name before looking at any file (a
+  // relative name where anyone may write the current folder); empty if not.
+  std::string refusal;
 };
 
 // Looks at `name` (the system's name for it) as the launcher would find it:

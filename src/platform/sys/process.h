@@ -15,12 +15,15 @@ using ProcessId = int64_t;
 // it, filename.h) with no arguments, without a shell and without a search
 // along a path, in this process's environment and directory, handing on
 // nothing else of this process (each system's file tells what that means
-// there). Never waits; nothing of the child is kept. Tells the new process's
-// id, or the system's reason that kept it from starting; callers are free to
-// ignore either.
+// there; on a POSIX system a relative name is also refused where anyone may
+// write the current folder, trust.h). Never waits; nothing of the child is
+// kept. Tells the new process's id, or the reason that kept it from starting;
+// callers are free to ignore either.
 struct StartResult {
   ProcessId pid = -1; // > 0 when the program was started
-  std::string error;  // otherwise the system's own words for the failure (UTF-8)
+  // Otherwise why it did not start (UTF-8): the system's own words for the
+  // failure, or why it was refused without being tried.
+  std::string error;
   explicit operator bool() const { return pid > 0; }
 };
 StartResult StartDetached(const Bytes &name);

@@ -40,9 +40,12 @@ int DayOfWeek(const DateTime &t);
 // Code page 932 <-> UTF-8. Decoding never fails: bytes that are no CP932
 // show as U+FFFD (for display only; the bytes themselves are kept by callers).
 std::string Cp932ToUtf8(const Bytes &s);
-// nullopt when the text holds a character that CP932 cannot hold.
+// nullopt when the text holds a character that CP932 cannot hold. Raises
+// "文字コード CP932 への変換を用意できません" when the system cannot convert
+// at all.
 std::optional<Bytes> Utf8ToCp932(const std::string &s);
-// UTF-8 literal -> CP932, for the program's own fixed texts (always encodable).
+// UTF-8 literal -> CP932, for the program's own fixed texts (always
+// encodable); raises as Utf8ToCp932 does.
 Bytes Cp932(const std::string &utf8);
 
 // A name as one line of text: control bytes become \xNN, so that a name

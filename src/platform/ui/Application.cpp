@@ -26,6 +26,14 @@ bool Application::SessionEnding(bool mayAsk) {
   return allow;
 }
 
+void Application::KeepWhatMustNotBeLost() {
+  // Nobody will be asked any more: each shown form keeps first what it must
+  // not lose, last made first, before any loop returns.
+  for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
+    if (Form *shown = form->get(); shown != nullptr && shown->Visible())
+      shown->FormEnding();
+}
+
 void Application::DestroyForms() {
   // Last made, first gone: a later form may still refer to an earlier one.
   while (!forms_.empty()) {

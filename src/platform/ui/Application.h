@@ -51,9 +51,10 @@ public:
   // message loop until the main form is closed. Frees every form after.
   int Run();
 
-  // Ends the program as closing the main form does: the main form is asked
-  // to close and every loop, modal ones included, returns. What the system's
-  // requests to end (signals, the end of a session) come to.
+  // Ends the program as closing the main form does: every shown form keeps
+  // what it must not lose (FormEnding), the main form is asked to close and
+  // every loop, modal ones included, returns. What the system's requests to
+  // end (signals) come to.
   void End();
 
   // The desktop session is ending: every shown form may ask the user about
@@ -72,6 +73,9 @@ public:
 
 private:
   void Adopt(Form *form);
+  // Every shown form keeps what it must not lose, last made first: the
+  // first step of End.
+  void KeepWhatMustNotBeLost();
   void DestroyForms();
 
   std::unique_ptr<Native> native_;

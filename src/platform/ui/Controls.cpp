@@ -48,7 +48,7 @@ void Edit::SetText(const Bytes &text) {
   if (text == text_)
     return;
   text_ = text;
-  Show(Shown(text_), Cursor());
+  Show(Shown(text_), kEnd);
   Dispatch(OnChange);
 }
 

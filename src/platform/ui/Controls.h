@@ -48,9 +48,7 @@ public:
   void SetFont(const Font &font);
   void SetFontColour(Colour colour);
   void SetEnabled(bool enabled);
-  bool Enabled() const;
   void SetFocus();
-  bool Focused() const;
 
   // What the toolkit keeps of the control.
   struct Native;
@@ -84,7 +82,6 @@ class CheckBox : public Control {
 public:
   CheckBox(Form &owner, const char *name, std::string_view caption, const Rect &bounds);
   bool Checked() const;
-  void SetChecked(bool checked);
 };
 
 class Panel : public Control {
@@ -133,7 +130,10 @@ public:
   virtual void UserEdited(const std::u16string &shown, int cursor);
 
 protected:
-  // Shows shown with the cursor at cursor (no selection); no handler.
+  // Shows shown with the cursor at cursor (no selection); no handler. A
+  // cursor of kEnd puts it after the last character, as a text set by the
+  // program does; a text already shown then stays as it is.
+  static constexpr int kEnd = -1;
   void Show(const std::u16string &shown, int cursor); // toolkit
   int Cursor() const;                                 // toolkit
   Bytes text_;

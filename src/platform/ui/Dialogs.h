@@ -22,4 +22,8 @@ std::optional<Bytes> OpenFileDialog(Form &owner, std::string_view filter,
 enum class Answer { Yes, No, Cancel };
 Answer AskYesNoCancel(Form &owner, std::string_view text);
 
+// A notice over owner (UTF-8 text, shown as it stands) with the warning icon
+// and one OK button; returns once it is closed.
+void ShowWarning(Form &owner, std::string_view text);
+
 } // namespace platform::ui

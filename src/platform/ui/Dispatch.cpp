@@ -4,6 +4,7 @@
 #include "platform/ui/Loop.h"
 
 #include <exception>
+#include <set>
 #include <string>
 
 namespace platform::ui {
@@ -33,8 +34,18 @@ bool Dispatch(const std::function<void()> &handler) {
 
 bool DispatchDeferred(const std::function<void()> &handler) {
   return RunHandler(handler, [](const std::string &message) {
+    // A timer that fails the same way at every run (the clock's check of a
+    // line it cannot read, every minute) would stack box upon box, each a
+    // modal loop nested in the last, for as long as nobody answers: while
+    // one box of a message is on its way or open, that message gets no other.
+    static std::set<std::string> open;
+    if (!open.insert(message).second)
+      return;
     // A box shown from inside a timer's handler would hold that timer still.
-    PostToLoop([message] { Application::Instance().ShowError(message); });
+    PostToLoop([message] {
+      Application::Instance().ShowError(message);
+      open.erase(message);
+    });
   });
 }
 

@@ -11,6 +11,8 @@ namespace platform::ui {
 bool Dispatch(const std::function<void()> &handler);
 // The same, but the error box is shown once control is back in the message
 // loop, so that the handler (a timer's) never blocks while the box is open.
+// While a box of this kind with the same message is on its way or open, the
+// error shows no other.
 bool DispatchDeferred(const std::function<void()> &handler);
 
 } // namespace platform::ui

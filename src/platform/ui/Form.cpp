@@ -19,10 +19,8 @@ bool Form::CloseQuery() {
   return ok && allow;
 }
 
-bool Form::KeyDown(Key key) {
-  bool handled = false;
-  Dispatch([this, key, &handled] { FormKeyDown(key, handled); });
-  return handled;
+void Form::ReturnKey() {
+  Dispatch([this] { FormReturnKey(); });
 }
 
 void Form::Adopt(Component *component) {

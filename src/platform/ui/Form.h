@@ -83,8 +83,9 @@ public:
   // The user or the program asks to close: FormClose runs, through the
   // dispatch. True when the close goes on; an error in it cancels it.
   bool CloseQuery();
-  // A key reached the form before its controls; true when the form took it.
-  bool KeyDown(Key key);
+  // Return or Enter reached the form itself, no control took it, and it is
+  // no held key's repeat: FormReturnKey runs, through the dispatch.
+  void ReturnKey();
   // A control or timer made on the form: freed with it.
   void Adopt(Component *component);
   void Forget(Component *component);
@@ -107,12 +108,13 @@ protected:
     (void)mayAsk;
     (void)allow;
   }
-  // Called when a key reaches the form before its focused control; set
-  // handled to keep it from the control.
-  virtual void FormKeyDown(Key key, bool &handled) {
-    (void)key;
-    (void)handled;
-  }
+  // Called on a shown form when the program is ending and nobody can be
+  // asked any more (a signal ends it): what must not be lost is kept here.
+  // No box can be shown now, so it must not raise.
+  virtual void FormEnding() {}
+  // Return or Enter was pressed on the form itself, not taken by one of its
+  // controls; an error raised in it is shown.
+  virtual void FormReturnKey() {}
 
 private:
   friend class Application;

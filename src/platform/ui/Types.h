@@ -32,12 +32,8 @@ struct Font {
 
 // The few colours the windows name.
 enum class Colour {
-  Default,   // the toolkit's own for that kind of control
   Black,     // text in black whatever the theme
   ButtonFace // the face colour of a button, as a background
 };
-
-// The keys a form is told of before its controls (Form::FormKeyDown).
-enum class Key { Return };
 
 } // namespace platform::ui

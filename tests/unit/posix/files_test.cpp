@@ -134,13 +134,21 @@ TEST(TextFileReaderTest, SplitsLinesAsTheLoaderDoes) {
       {"empty file", "", {}},
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
       {"lone CR", "a\rb\r", {"a", "b"}},
-      {"lone LF is an ordinary byte", "a\nb\n", {"a\nb\n"}},
+      {"lone LF", "a\nb\n", {"a", "b"}},
+      {"LF at the very end adds nothing", "ab\n", {"ab"}},
+      {"two LFs give an empty line", "a\n\nb", {"a", "", "b"}},
+      {"LF then CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"1A after LF ends the file",
+       "ab\n\x1A"
+       "cd\n",
+       {"ab"}},
       {"NUL is an ordinary byte", S("a\0b\r\nc", 6), {S("a\0b", 3), "c"}},
       {"CR LF at the very end adds nothing", "ab\r\n", {"ab"}},
       {"two line ends give an empty line", "ab\r\n\r\n", {"ab", ""}},
       {"empty line in between", "a\r\n\r\nb", {"a", "", "b"}},
       {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
-      {"LF before CR LF", "a\n\r\nb", {"a\n", "b"}},
+      {"LF before CR LF", "a\n\r\nb", {"a", "", "b"}},
       {"only CR LF", "\r\n", {""}},
       {"last line without end", "one\r\nlast", {"one", "last"}},
       {"1A after CR LF ends the file", "ab\r\n\x1A\r\nmore\r\n", {"ab"}},
@@ -154,6 +162,7 @@ TEST(TextFileReaderTest, SplitsLinesAsTheLoaderDoes) {
        {}},
       {"CR then 1A", "ab\r\x1A", {"ab"}},
       {"line across the buffer end", big + "\r\nz", {big, "z"}},
+      {"LF at the buffer end", big + "\nz", {big, "z"}},
       {"line longer than the buffer", huge + "\r\n", {huge}},
   };
   TempDir dir;
@@ -163,6 +172,17 @@ TEST(TextFileReaderTest, SplitsLinesAsTheLoaderDoes) {
     EXPECT_EQ(ReadWithLoaderReader(path), c.expected) << c.name;
     EXPECT_EQ(ReadFromMemory(c.bytes), c.expected) << c.name << " (in memory)";
   }
+}
+
+// Whatever ends its lines, a file without NUL and 1A bytes gives the clock
+// the lines the editor shows.
+TEST(FileReadersTest, LoaderAndEditorAgreeOnLineEnds) {
+  const std::string files[] = {
+      "a\r\nb\r\n", "a\rb\r", "a\nb\n",   "a\nb",     "a\n\nb\n", "a\n\rb\r\n",
+      "a\r\rb",     "\n",     "\r\n\n\r", "a\r\n\nb", "\n\n\n",   "x\r\ny\nz\r",
+  };
+  for (const std::string &bytes : files)
+    EXPECT_EQ(ReadFromMemory(bytes), SplitLines(bytes)) << testing::PrintToString(bytes);
 }
 
 TEST(TextFileReaderTest, KeepsOnlyTheHeadOfEachLine) {
@@ -192,7 +212,7 @@ TEST(TextFileReaderTest, LongLineCostsNoMoreMemoryThanItsHead) {
   SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
   TempDir dir;
   const std::string path = dir / "SetKolvo.def";
-  WriteSparse(path, "head", 256 << 20); // one line of 256 MiB
+  WriteSparse(path, "head", kMaxListFileBytes); // one line as long as a file may be
   const std::string result = WithMemoryCap(32 << 20, [&] {
     const Lines lines = ReadWithLoaderReader(path, 10);
     return lines.size() == 1 ? lines[0].substr(0, 4) + std::to_string(lines[0].size())
@@ -218,6 +238,36 @@ TEST(FileReadersTest, OnlyARegularFileIsRead) {
           WithinSeconds(10, [&] { return ErrorOf([&] { r.read(f.path); }); });
       EXPECT_EQ(result, "ﾌｧｲﾙ " + f.path + " は開けません") << r.reader << ": " << f.kind;
     }
+}
+
+// Every reader stops at the editor's limit: a sparse file that says how
+// large it is is refused before a byte is read, and one that reports no size
+// and never ends (a kernel file) once the limit is passed.
+TEST(FileReadersTest, FileLargerThanTheLimitIsRefusedPromptly) {
+  const struct {
+    const char *reader;
+    std::function<void(const std::string &)> read;
+  } readers[] = {
+      {"loader", [](const std::string &path) { ReadWithLoaderReader(path, 0); }},
+      {"editor", [](const std::string &path) { LoadLines(path); }},
+  };
+  TempDir dir;
+  const std::string sparse = dir / "sparse.def", endless = dir / "endless.def",
+                    atLimit = dir / "at.def";
+  WriteSparse(sparse, "a\r\nb\r\n", static_cast<off_t>(kMaxListFileBytes) + 1);
+  WriteSparse(atLimit, "a\r\nb\r\n", static_cast<off_t>(kMaxListFileBytes));
+  ASSERT_EQ(::symlink("/proc/self/pagemap", endless.c_str()), 0);
+  std::vector<std::string> files = {sparse};
+  if (::access("/proc/self/pagemap", R_OK) == 0)
+    files.push_back(endless);
+  for (const auto &r : readers)
+    for (const std::string &path : files) {
+      const std::string result = WithinSeconds(20, [&] { return ErrorOf([&] { r.read(path); }); });
+      EXPECT_EQ(result, "ﾌｧｲﾙ " + path + " は大きすぎて開けません (64 MB まで)")
+          << r.reader << ": " << path;
+    }
+  // As much as the editor takes is read to the end.
+  EXPECT_EQ(ReadWithLoaderReader(atLimit, 0).size(), 3u);
 }
 
 TEST(TextFileReaderTest, OpenErrorsNameTheirCause) {
@@ -301,8 +351,9 @@ TEST(LoadLinesTest, SplitsLinesAsTheEditorListDoes) {
       {"empty line in between", "a\r\n\r\nb", {"a", "", "b"}},
       {"two line ends at the end", "ab\r\n\r\n", {"ab", ""}},
       {"LF then CR", "a\n\rb", {"a", "", "b"}},
-      {"NUL stops", S("a\0b\r\nc", 6), {"a"}},
-      {"NUL first", S("\0abc", 4), {}},
+      {"NUL inside a line", S("a\0b\r\nc", 6), {S("a\0b", 3), "c"}},
+      {"NUL first", S("\0abc", 4), {S("\0abc", 4)}},
+      {"NUL alone on a line", S("a\r\n\0\r\nb", 7), {"a", S("\0", 1), "b"}},
       {"1A is a line of its own", "ab\r\n\x1A", {"ab", "\x1A"}},
       {"1A inside a line", "a\x1A b\r\n", {"a\x1A b"}},
       {"invalid CP932 kept", "\xFF\xFD\x80\r\n", {"\xFF\xFD\x80"}},
@@ -322,7 +373,8 @@ TEST(LoadLinesTest, FileLargerThanTheLimitIsRefused) {
   const std::string atLimit = dir / "at.def", over = dir / "over.def";
   WriteSparse(atLimit, "a\r\nb\r\n", kMaxListFileBytes);
   WriteSparse(over, "a\r\nb\r\n", kMaxListFileBytes + 1);
-  EXPECT_EQ(LoadLines(atLimit), (Lines{"a", "b"})); // the NUL bytes after them end the data
+  // The NUL bytes after them are one long last line (compared, not printed).
+  EXPECT_TRUE(LoadLines(atLimit) == (Lines{"a", "b", std::string(kMaxListFileBytes - 6, '\0')}));
   SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
   const std::string result =
       WithMemoryCap(32 << 20, [&] { return ErrorOf([&] { LoadLines(over); }); });
@@ -616,7 +668,9 @@ TEST(SaveLinesTest, NextSaveRemovesWhatAKilledOneLeft) {
   TempDir dir;
   const std::string path = dir / "SetKolvo.def";
   WriteFile(path, "old\r\n");
-  EXPECT_EQ(KilledWhileWriting(path, {/*unnamedTemp=*/false}), "child died");
+  detail::SaveWay named;
+  named.unnamedTemp = false;
+  EXPECT_EQ(KilledWhileWriting(path, named), "child died");
   const Lines left = FolderEntries(dir.path());
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].substr(0, 14), ".SetKolvo.def.");
@@ -671,16 +725,30 @@ TEST(FileExistsTest, OnlyFilesCount) {
   EXPECT_FALSE(FileExists(dir / "missing"));
 }
 
-TEST(CreateEmptyFileTest, CreatesOrEmpties) {
+TEST(FolderExistsTest, OnlyFoldersCount) {
+  TempDir dir;
+  WriteFile(dir / "file", "");
+  ::mkdir((dir / "folder").c_str(), 0755);
+  ::symlink("folder", (dir / "link").c_str());
+  ::symlink("gone", (dir / "dangling").c_str());
+  EXPECT_TRUE(FolderExists(dir / "folder"));
+  EXPECT_TRUE(FolderExists(dir / "link"));
+  for (const char *name : {"file", "dangling", "missing"})
+    EXPECT_FALSE(FolderExists(dir / name)) << name;
+}
+
+TEST(CreateEmptyFileTest, CreatesOnlyWhereNothingIsNamed) {
   TempDir dir;
   EXPECT_TRUE(CreateEmptyFile(dir / "new"));
   EXPECT_TRUE(FileExists(dir / "new"));
   EXPECT_EQ(ReadFile(dir / "new"), "");
   WriteFile(dir / "full", "content");
-  EXPECT_TRUE(CreateEmptyFile(dir / "full"));
-  EXPECT_EQ(ReadFile(dir / "full"), "");
   ::mkdir((dir / "folder").c_str(), 0755);
-  EXPECT_FALSE(CreateEmptyFile(dir / "folder"));
+  ::symlink("gone", (dir / "dangling").c_str());
+  for (const char *taken : {"full", "folder", "dangling"})
+    EXPECT_FALSE(CreateEmptyFile(dir / taken)) << taken;
+  EXPECT_EQ(ReadFile(dir / "full"), "content");
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
   EXPECT_FALSE(CreateEmptyFile(dir / "missing/new"));
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/resource.h>
 
 using namespace core;
 using platform::Cp932;
@@ -41,11 +42,17 @@ FileFacts FakeProbe(const std::string &name) {
     m["/bin/script"] = Program("#!/bin/sh\necho hello\n");
     m["/bin/python-script"] = Program("#! /usr/bin/python9 -u\nprint()\n");
     m["/bin/crlf"] = Program("#!/bin/sh\r\necho hello\r\n");
+    m["/usr/bin/env"] = Program(elf);
+    m["/bin/crlf-option"] = Program("#!/bin/sh -e\r\necho hello\r\n");
+    m["/bin/crlf-env"] = Program("#!/usr/bin/env bash\r\necho hello\r\n");
+    m["/bin/crlf-blank"] = Program("#!/bin/sh \t\r\n");
+    m["/bin/cr-inside"] = Program("#!/bin/sh -e\rx \n");
+    m["/bin/cr-below"] = Program("#!/bin/sh -e \n\r\n");
     m["/bin/text"] = Program("echo no interpreter line\n");
     m["/bin/empty"] = Program("");
     m["/bin/win.exe"] = Program("MZ\x90");
     m["/opt/予定.sh"] = Program("#!/bin/sh\n");
-    m["/bin/o\nk"] = Program(elf);
+    m["/bin/o\x1B[2Jk"] = Program(elf); // a name that would clear the terminal
     m[std::string(255, 'n')] = Program(elf);
     FileFacts dir;
     m["/bin/dir"] = dir;
@@ -96,9 +103,12 @@ TEST_F(ScheduleCheckTest, EachLineTellsItsNextStartOrWhyItNeverStarts) {
        "2027-03-01 08:30 /opt/予定.sh"},
       {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/unreadable"),
        "2026-12-16 12:00 /bin/unreadable"},
-      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/o\nk"), "2026-12-16 12:00 /bin/o\\x0Ak"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/o\x1B[2Jk"),
+       "2026-12-16 12:00 /bin/o\\x1B[2Jk"},
       {Line("26/01/01", "26/12/31", "12:00", "毎日", std::string(300, 'n')),
        "2026-12-16 12:00 " + std::string(255, 'n')},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/cr-below"),
+       "2026-12-16 12:00 /bin/cr-below"},
       // The schedule never lets it start.
       {Line("26/ 3/15", "26/12/31", "12:00", "毎日", "/bin/ok"),
        "開始日: '26 315' は整数ではありません"},
@@ -128,6 +138,14 @@ TEST_F(ScheduleCheckTest, EachLineTellsItsNextStartOrWhyItNeverStarts) {
        "#! 行のプログラム /usr/bin/python9 を起動できません"},
       {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/crlf"),
        "#! 行が CR LF で終わっています（CR までがプログラム名になります）"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/crlf-option"),
+       "#! 行が CR LF で終わっています（CR までが引数になります）"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/crlf-env"),
+       "#! 行が CR LF で終わっています（CR までが引数になります）"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/crlf-blank"),
+       "#! 行が CR LF で終わっています（CR までが引数になります）"},
+      {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/cr-inside"),
+       "#! 行の引数 -e\\x0Dx に CR があります"},
       {Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/win.exe"), "別のシステムの実行形式です"},
       {Line("26/01/01", "26/12/31", "12:00", "毎日", "C:\\Tools\\x.exe"),
        "ドライブ名 C: で始まる、別のシステムの名前です"},
@@ -143,22 +161,60 @@ TEST_F(ScheduleCheckTest, EachLineTellsItsNextStartOrWhyItNeverStarts) {
   ASSERT_EQ(report.lines.size(), n + 1);
   for (size_t i = 0; i < n; ++i)
     EXPECT_EQ(report.lines[i], std::to_string(i + 1) + ": " + cases[i].expected);
-  EXPECT_EQ(report.canStart, 6);
-  EXPECT_EQ(report.cannotStart, static_cast<int64_t>(n) - 6);
-  EXPECT_EQ(report.lines[n], "計 " + std::to_string(n) + " 行: 起動する 6 行、起動しない " +
-                                 std::to_string(n - 6) + " 行");
+  EXPECT_EQ(report.canStart, 7);
+  EXPECT_EQ(report.cannotStart, static_cast<int64_t>(n) - 7);
+  EXPECT_EQ(report.lines[n], "計 " + std::to_string(n) + " 行: 起動する 7 行、起動しない " +
+                                 std::to_string(n - 7) + " 行");
 }
 
-TEST_F(ScheduleCheckTest, LinesPastTheHundredthAreNeverRead) {
+TEST_F(ScheduleCheckTest, LinesPastTheHundredthTakeOneLineOfTheReport) {
+  const Bytes ok = Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ok") + "\r\n";
+  const struct {
+    int lines;
+    std::vector<std::string> tail; // the report after line 100
+  } cases[] = {
+      {100, {"計 100 行: 起動する 100 行、起動しない 0 行"}},
+      {101,
+       {"101: 100 行目より後の行は読み込まれません",
+        "計 101 行: 起動する 100 行、起動しない 1 行"}},
+      {250,
+       {"101-250: 100 行目より後の行は読み込まれません",
+        "計 250 行: 起動する 100 行、起動しない 150 行"}},
+  };
+  for (const auto &c : cases) {
+    Bytes file;
+    for (int i = 0; i < c.lines; ++i)
+      file += ok;
+    const CheckReport report = Check(file);
+    ASSERT_EQ(report.lines.size(), 100 + c.tail.size()) << c.lines;
+    EXPECT_EQ(report.lines[99], "100: 2026-12-16 12:00 /bin/ok") << c.lines;
+    EXPECT_EQ(std::vector<std::string>(report.lines.begin() + 100, report.lines.end()), c.tail)
+        << c.lines;
+  }
+}
+
+TEST_F(ScheduleCheckTest, MillionsOfLinesPastTheHundredthCostNoMemory) {
+  SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
   Bytes file;
-  for (int i = 1; i <= 102; ++i)
+  for (int i = 0; i < 100; ++i)
     file += Line("26/01/01", "26/12/31", "12:00", "毎日", "/bin/ok") + "\r\n";
-  const CheckReport report = Check(file);
-  ASSERT_EQ(report.lines.size(), 103u);
-  EXPECT_EQ(report.lines[99], "100: 2026-12-16 12:00 /bin/ok");
-  EXPECT_EQ(report.lines[100], "101: 100 行目より後の行は読み込まれません");
-  EXPECT_EQ(report.lines[101], "102: 100 行目より後の行は読み込まれません");
-  EXPECT_EQ(report.lines[102], "計 102 行: 起動する 100 行、起動しない 2 行");
+  file += Bytes(4 << 20, '\r'); // 4,194,304 empty lines
+  WriteFile(dir_ / "SetKolvo.def", file);
+  const std::string result = testsupport::RunInChild([&] {
+    const rlimit cap{64u << 20, 64u << 20}; // a report line per file line needs far more
+    ::setrlimit(RLIMIT_DATA, &cap);
+    try {
+      ScheduleTable table;
+      const int64_t lines = table.LoadAndCount(dir_ / "SetKolvo.def");
+      const CheckReport report = CheckSchedule(table, lines, kNow, FakeProbe);
+      return std::to_string(report.lines.size()) + "|" + report.lines[100] + "|" +
+             report.lines.back();
+    } catch (const std::bad_alloc &) {
+      return std::string("out of memory");
+    }
+  });
+  EXPECT_EQ(result, "102|101-4194404: 100 行目より後の行は読み込まれません|"
+                    "計 4194404 行: 起動する 100 行、起動しない 4194304 行");
 }
 
 TEST_F(ScheduleCheckTest, EmptyFileHasOnlyTheTotals) {

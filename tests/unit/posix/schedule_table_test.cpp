@@ -4,9 +4,11 @@
 #include "platform/sys/text.h"
 #include "posix/PosixSupport.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace core;
@@ -49,14 +51,65 @@ TEST_F(ScheduleTableTest, MissingFileIsCreatedEmpty) {
   EXPECT_EQ(std::filesystem::file_size(Def()), 0u);
 }
 
-TEST_F(ScheduleTableTest, FolderOfThatNameCountsAsMissing) {
+TEST_F(ScheduleTableTest, FileOthersCouldHaveWrittenIsRefused) {
+  // Its programs would run as this user: the loader will not take them in,
+  // and tells so with the error of a file it may not open.
+  const Bytes content = Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")});
+  struct Case {
+    const char *name;
+    std::function<void()> plant;
+  };
+  std::vector<Case> cases = {{"anyone may write it", [&] { ::chmod(Def().c_str(), 0666); }}};
+  if (::geteuid() == 0) // another user's file needs root to make
+    cases.push_back({"another user's in a folder anyone may write", [&] {
+                       ::chmod(dir_.path().c_str(), 01777);
+                       ::chown(Def().c_str(), testsupport::kNobody, testsupport::kNobody);
+                     }});
+  for (const auto &c : cases) {
+    Load(content);
+    ASSERT_EQ(table_.NextIndex, 2) << c.name;
+    c.plant();
+    try {
+      table_.LoadData(Def());
+      ADD_FAILURE() << c.name << ": loaded";
+    } catch (const platform::Error &e) {
+      EXPECT_STREQ(e.what(), "ﾌｧｲﾙへのｱｸｾｽが拒否されました") << c.name;
+    }
+    EXPECT_EQ(table_.NextIndex, 1) << c.name;
+    std::filesystem::remove(Def());
+  }
+}
+
+TEST_F(ScheduleTableTest, FolderOfThatNameGivesTheOpenError) {
   Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")}));
   ASSERT_EQ(table_.NextIndex, 2);
   std::filesystem::remove(Def());
   std::filesystem::create_directory(Def());
-  table_.LoadData(Def()); // raises nothing
+  std::string error = "no error";
+  try {
+    table_.LoadData(Def());
+  } catch (const platform::Error &e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "ﾌｧｲﾙ " + Def() + " は開けません");
   EXPECT_EQ(table_.NextIndex, 1);
   EXPECT_TRUE(std::filesystem::is_directory(Def()));
+}
+
+TEST_F(ScheduleTableTest, DanglingLinkIsNotFollowedToCreateItsTarget) {
+  // A link that leads nowhere may point anywhere, into another user's
+  // folder too: the file it names is never made.
+  TempDir elsewhere;
+  const std::string target = elsewhere / "planted.def";
+  for (const std::string &pointsTo : {target, std::string("planted.def")}) {
+    std::filesystem::remove(Def());
+    ASSERT_EQ(::symlink(pointsTo.c_str(), Def().c_str()), 0);
+    table_.LoadData(Def()); // raises nothing: the file could not be made
+    EXPECT_EQ(table_.NextIndex, 1) << pointsTo;
+    EXPECT_TRUE(std::filesystem::is_symlink(Def())) << pointsTo;
+    EXPECT_FALSE(std::filesystem::exists(target)) << pointsTo;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "planted.def")) << pointsTo;
+  }
 }
 
 TEST_F(ScheduleTableTest, UncreatableFileLeavesAnEmptyTable) {
@@ -205,10 +258,12 @@ TEST_F(ScheduleTableTest, ShorterReloadLeavesOldSlotsDead) {
 }
 
 TEST_F(ScheduleTableTest, ReadsTheFileAsTheLoaderReaderSplitsIt) {
-  // Lines ending in LF alone are one single line; Ctrl-Z ends the file.
+  // Lines ending in LF alone are lines as any others; Ctrl-Z ends the file.
   Load("24/01/01  24/12/31  10:00\n24/02/02\n");
-  ASSERT_EQ(table_.NextIndex, 2);
+  ASSERT_EQ(table_.NextIndex, 3);
   EXPECT_EQ(table_.TimeList[1].From, "24/01/01");
+  EXPECT_EQ(table_.TimeList[1].Time, "10:00");
+  EXPECT_EQ(table_.TimeList[2].From, "24/02/02");
   Load("a\r\nb\r\n\x1A"
        "c\r\n");
   EXPECT_EQ(table_.NextIndex, 3);
@@ -268,11 +323,12 @@ TEST_F(ScheduleTableTest, LongNameKeepsWhatTheLauncherStarts) {
 
 TEST_F(ScheduleTableTest, HugeLineDoesNotGrowMemory) {
   SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED();
-  // One line of 256 MiB (a sparse file: NUL bytes that take no disk).
+  // One line as long as a file may be (a sparse file: NUL bytes that take
+  // no disk).
   WriteFile(Def(), Line("24/01/01", "24/12/31", "10:00", "毎日", "big"));
-  ASSERT_EQ(::truncate(Def().c_str(), off_t{256} << 20), 0);
+  ASSERT_EQ(::truncate(Def().c_str(), static_cast<off_t>(platform::kMaxListFileBytes)), 0);
   const std::string result = testsupport::RunInChild([&] {
-    const rlimit cap{64u << 20, 64u << 20}; // far below the line
+    const rlimit cap{32u << 20, 32u << 20}; // far below the line
     ::setrlimit(RLIMIT_DATA, &cap);
     try {
       table_.LoadData(Def());
@@ -298,6 +354,94 @@ TEST_F(ScheduleTableTest, FifoIsNotWaitedOn) {
     return std::string("no error");
   });
   EXPECT_EQ(result, "ﾌｧｲﾙ " + Def() + " は開けません|1");
+}
+
+// Sets a file's modification time, to the nanosecond.
+void SetModified(const std::string &path, const timespec &when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+timespec Modified(const std::string &path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mtim;
+}
+
+// A file edited by hand (another editor, a script, a copy put in its place)
+// is read again at the next look; an untouched one is not. The slot's name
+// is changed in memory after the load: it stays as long as the file is not
+// read again.
+TEST_F(ScheduleTableTest, RefreshReadsTheFileAgainOnlyWhenItChanged) {
+  const Bytes a = Line("26/01/01", "26/12/31", "10:00", "毎日", "a");
+  const Bytes b = Line("26/01/01", "26/12/31", "10:00", "毎日", "b");
+  const std::string def = Def();
+  const struct {
+    const char *what;
+    std::function<void()> edit;
+    Bytes name;
+    int32_t nextIndex;
+  } cases[] = {
+      {"untouched", [] {}, "in memory", 2},
+      {"rewritten in place with the same size",
+       [&] {
+         WriteFile(def, Lines({b}));
+         SetModified(def, {1000000000, 0});
+       },
+       "b", 2},
+      {"another file of the same size and time put in its place",
+       [&] {
+         const timespec old = Modified(def);
+         WriteFile(def + ".new", Lines({b}));
+         SetModified(def + ".new", old);
+         std::filesystem::rename(def + ".new", def);
+       },
+       "b", 2},
+      {"a line added",
+       [&] {
+         WriteFile(def, Lines({b, a}));
+       },
+       "b", 3},
+      {"removed: read as at start-up, an empty file made", [&] { std::filesystem::remove(def); },
+       "in memory", 1},
+  };
+  for (const auto &c : cases) {
+    Load(Lines({a}));
+    table_.TimeList[1].Fname = "in memory";
+    c.edit();
+    table_.Refresh();
+    EXPECT_EQ(table_.NextIndex, c.nextIndex) << c.what;
+    EXPECT_EQ(table_.TimeList[1].Fname, c.name) << c.what;
+    EXPECT_TRUE(std::filesystem::is_regular_file(def)) << c.what;
+    // Read once, the file is not read again until it changes anew.
+    table_.TimeList[1].Fname = "in memory";
+    table_.Refresh();
+    EXPECT_EQ(table_.TimeList[1].Fname, "in memory") << c.what;
+  }
+}
+
+// A look that cannot read the changed file raises as the load does, once: the
+// file is not tried again until it changes anew, so a file that cannot be
+// read (or may not be trusted) gives one error, not one a minute.
+TEST_F(ScheduleTableTest, RefreshThatCannotReadTriesAgainOnceTheFileChanges) {
+  Load(Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "a")}));
+  std::filesystem::remove(Def());
+  ASSERT_EQ(::mkfifo(Def().c_str(), 0600), 0);
+  std::string error = "no error";
+  try {
+    table_.Refresh();
+  } catch (const platform::Error &e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "ﾌｧｲﾙ " + Def() + " は開けません");
+  EXPECT_EQ(table_.NextIndex, 1);
+  EXPECT_NO_THROW(table_.Refresh());
+  EXPECT_EQ(table_.NextIndex, 1);
+  std::filesystem::remove(Def());
+  WriteFile(Def(), Lines({Line("24/01/01", "24/12/31", "10:00", "毎日", "b")}));
+  table_.Refresh();
+  ASSERT_EQ(table_.NextIndex, 2);
+  EXPECT_EQ(table_.TimeList[1].Fname, "b");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// Small descriptor helpers shared by the file operations. Internal to the
+// Small descriptor and path helpers shared by the file operations. Internal to the
 // plain platform library.
 #include <cerrno>
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -52,5 +53,17 @@ inline bool WriteAll(int fd, const char *data, size_t size) {
   }
   return true;
 }
+
+// The folder part of a path ("." for a bare name) and its last part.
+std::string DirName(const std::string &path);
+std::string BaseName(const std::string &path);
+
+// Follows symbolic links, also dangling ones, to the name of the file that a
+// save really has to replace and a reader really reads; the links
+// themselves stay as they are.
+std::string LinkTarget(const std::string &path);
+
+// Makes the folder's entries durable: a rename, a new or a removed name.
+void SyncFolder(const std::string &dir);
 
 } // namespace platform::detail

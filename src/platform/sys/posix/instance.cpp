@@ -1,12 +1,24 @@
 #include "platform/sys/instance.h"
 
+#include "platform/sys/posix/users.h"
+
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -20,24 +32,49 @@ namespace {
 // - XDG_RUNTIME_DIR naming a folder of this user's other than /run/user/UID
 //   is a world of its own (tests keep their copies apart this way): the lock
 //   lives there alone.
-// - Otherwise the lock is taken both in /run/user/UID, when that is this
-//   user's own private folder, and in the cache folder under the user's home
-//   ($XDG_CACHE_HOME or ~/.cache, then "plandrel"), which exists whether or
-//   not a session does. A copy that finds either held ends.
+// - Otherwise the lock is taken in /run/user/UID, when that is this user's
+//   own private folder, in the cache folder under the user's home
+//   ($XDG_CACHE_HOME or ~/.cache, then "plandrel"; made where missing),
+//   which exists whether or not a session does, and on a socket in the
+//   abstract namespace, which needs no folder at all: a home that is
+//   missing or read-only still has one. A copy that finds any of them held
+//   ends.
 //
 // No folder another user could plant is ever used: each must be a real
-// folder (not a link) of this user's that no one else may write to.
+// folder (not a link) of this user's that no one else may write to. Nor is
+// a socket of that name that another user holds: a copy that can take none
+// of them does not run unguarded.
 
 bool OwnPrivateFolder(const struct stat &st, uid_t uid) {
   return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 0777) == 0700;
 }
 
 // A folder that is this user's and no one else may write to, links followed
-// (~/.cache may well be a link to another disk of the user's).
-bool OwnFolder(const std::string &path, uid_t uid) {
+// (~/.cache may well be a link to another disk of the user's). A group may
+// write to it when that group holds the user alone: a umask of 002 with a
+// private group per user leaves every folder so.
+bool OwnFolder(const std::string &path, uid_t uid, const InstanceGuard::Places &places) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
-         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
+      (st.st_mode & S_IWOTH) != 0)
+    return false;
+  if ((st.st_mode & S_IWGRP) == 0)
+    return true;
+  return places.holdsOnlyUser ? places.holdsOnlyUser(st.st_gid) : GroupHoldsOnly(st.st_gid, uid);
+}
+
+// Makes a folder of mode 0700, whatever the umask, unless it exists.
+void MakeFolder(const std::string &path) {
+  if (::mkdir(path.c_str(), 0700) == 0)
+    ::chmod(path.c_str(), 0700);
+}
+
+// The same for a folder and each missing one above it.
+void MakeFolders(const std::string &path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    MakeFolder(path.substr(0, slash));
+  MakeFolder(path);
 }
 
 std::string RuntimeFolder(const std::string &runUserBase, uid_t uid) {
@@ -57,21 +94,23 @@ std::string HomeFolder(uid_t uid) {
 }
 
 // The cache folder's "plandrel", made when missing with its mode set
-// explicitly: a umask such as 0277 must not leave it unusable.
-std::string CacheFolder(uid_t uid) {
+// explicitly: a umask such as 0277 must not leave it unusable. A cache
+// folder the variable names is made with the folders above it, as every
+// program that writes there does; the home itself is never made.
+std::string CacheFolder(uid_t uid, const InstanceGuard::Places &places) {
   std::string base;
   const char *cache = std::getenv("XDG_CACHE_HOME");
   if (cache != nullptr && cache[0] == '/') {
     base = cache;
+    MakeFolders(base);
   } else {
     const std::string home = HomeFolder(uid);
     if (home.empty())
       return {};
     base = home + "/.cache";
-    if (::mkdir(base.c_str(), 0700) == 0)
-      ::chmod(base.c_str(), 0700);
+    MakeFolder(base);
   }
-  if (!OwnFolder(base, uid))
+  if (!OwnFolder(base, uid, places))
     return {};
 
   const std::string path = base + "/plandrel";
@@ -93,22 +132,15 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-std::vector<std::string> LockFolders(const std::string &runUserBase) {
+// The folder of a world of its own, or empty.
+std::string OwnWorld(const InstanceGuard::Places &places) {
   const uid_t uid = ::geteuid();
-  const std::string standardRuntime = runUserBase + "/" + std::to_string(uid);
+  const std::string standardRuntime = places.runUserBase + "/" + std::to_string(uid);
   const char *xdg = std::getenv("XDG_RUNTIME_DIR");
   if (xdg != nullptr && xdg[0] == '/' && WithoutTrailingSlashes(xdg) != standardRuntime &&
-      OwnFolder(xdg, uid))
-    return {xdg};
-
-  std::vector<std::string> folders;
-  const std::string runtime = RuntimeFolder(runUserBase, uid);
-  if (!runtime.empty())
-    folders.push_back(runtime);
-  const std::string cache = CacheFolder(uid);
-  if (!cache.empty())
-    folders.push_back(cache);
-  return folders;
+      OwnFolder(xdg, uid, places))
+    return xdg;
+  return {};
 }
 
 enum class Lock { Taken, HeldElsewhere, Unusable };
@@ -136,34 +168,185 @@ Lock TakeLock(const std::string &path, int &fd) {
   return Lock::Taken;
 }
 
-} // namespace
+struct SocketAddress {
+  sockaddr_un addr{};
+  socklen_t length = 0;
+};
 
-InstanceGuard::InstanceGuard(const std::string &name) : InstanceGuard(name, "/run/user") {}
+// An address in the abstract namespace: a NUL, then the name. False when
+// the name is too long for one.
+bool AbstractAddress(const std::string &name, SocketAddress &out) {
+  out.addr.sun_family = AF_UNIX;
+  if (name.size() + 1 > sizeof out.addr.sun_path)
+    return false;
+  std::memcpy(out.addr.sun_path + 1, name.data(), name.size());
+  out.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return true;
+}
 
-InstanceGuard::InstanceGuard(const std::string &name, const std::string &runUserBase) {
-  for (const std::string &folder : LockFolders(runUserBase)) {
-    int fd = -1;
-    switch (TakeLock(folder + "/" + name, fd)) {
-    case Lock::Taken:
-      held_.push_back(fd);
-      break;
-    case Lock::HeldElsewhere:
-      // This copy ends at once. It lets go of what it took and tries no
-      // further lock, so that of two copies starting together one stays.
-      heldElsewhere_ = true;
-      for (intptr_t taken : held_)
-        ::close(static_cast<int>(taken));
-      held_.clear();
-      return;
-    case Lock::Unusable:
+enum class Holder { ThisUser, Another, NotListening };
+
+// Who holds the socket's name, asked of the system by connecting to it: the
+// credentials of a listening socket are those of whoever made it listen,
+// and nobody can make them up.
+Holder WhoHolds(const SocketAddress &a) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0)
+    return Holder::Another;
+  if (::connect(fd, reinterpret_cast<const sockaddr *>(&a.addr), a.length) != 0) {
+    const int err = errno;
+    ::close(fd);
+    // A full queue says nothing of the owner; only a name that is bound but
+    // not (yet) listening is worth asking again.
+    return err == ECONNREFUSED ? Holder::NotListening : Holder::Another;
+  }
+  ucred cred{};
+  socklen_t size = sizeof cred;
+  const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0;
+  ::close(fd);
+  return known && cred.uid == ::geteuid() ? Holder::ThisUser : Holder::Another;
+}
+
+Lock TakeSocket(const std::string &name, int &fd) {
+  SocketAddress a;
+  if (!AbstractAddress(name, a))
+    return Lock::Unusable;
+  fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return Lock::Unusable;
+  // A copy starting at this very moment has bound the name but may not yet
+  // listen: it is asked again for a little while.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&a.addr), a.length) == 0) {
+      if (::listen(fd, 16) == 0)
+        return Lock::Taken;
       break;
     }
+    if (errno != EADDRINUSE)
+      break;
+    const Holder holder = WhoHolds(a);
+    if (holder == Holder::ThisUser) {
+      ::close(fd);
+      return Lock::HeldElsewhere;
+    }
+    if (holder == Holder::Another)
+      break;
+    const timespec pause{0, 1000000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::close(fd);
+  return Lock::Unusable;
+}
+
+// Takes each connection to the socket and closes it at once: asking who
+// holds the name leaves nothing queued, so later copies can always ask.
+// Ends when the socket is shut down.
+void Answer(int fd) {
+  for (;;) {
+    const int asker = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (asker >= 0)
+      ::close(asker);
+    else if (errno != EINTR && errno != ECONNABORTED)
+      return;
+  }
+}
+
+} // namespace
+
+std::string InstanceGuard::SocketName(const std::string &name, const Places &places) {
+  // Where the lock would lie in the user's runtime folder, which need not exist.
+  return "plandrel:" + places.runUserBase + "/" + std::to_string(::geteuid()) + "/" + name;
+}
+
+// The lock files, and the socket with the thread that answers on it.
+struct InstanceGuard::Held {
+  std::vector<int> fds;
+  int socket = -1;
+  std::thread answering; // takes and drops whoever asks the socket's owner
+};
+
+InstanceGuard::InstanceGuard(const std::string &name) : InstanceGuard(name, Places{}) {}
+
+InstanceGuard::InstanceGuard(const std::string &name, const Places &places)
+    : held_(std::make_unique<Held>()) {
+  const auto lockIn = [&](const std::string &folder) {
+    int fd = -1;
+    const Lock lock = TakeLock(folder + "/" + name, fd);
+    if (lock == Lock::Taken)
+      held_->fds.push_back(fd);
+    return lock;
+  };
+  const auto heldElsewhere = [&] {
+    // This copy ends at once. It lets go of what it took and tries no
+    // further lock, so that of two copies starting together one stays.
+    LetGo();
+    state_ = State::HeldElsewhere;
+  };
+
+  const std::string world = OwnWorld(places);
+  if (!world.empty()) {
+    const Lock lock = lockIn(world);
+    if (lock == Lock::HeldElsewhere) {
+      heldElsewhere();
+      return;
+    }
+    if (lock == Lock::Taken) {
+      state_ = State::Holding;
+      return;
+    }
+    // A world whose folder cannot hold the lock joins the user's own.
+  }
+
+  const uid_t uid = ::geteuid();
+  for (const std::string &folder :
+       {RuntimeFolder(places.runUserBase, uid), CacheFolder(uid, places)}) {
+    if (!folder.empty() && lockIn(folder) == Lock::HeldElsewhere) {
+      heldElsewhere();
+      return;
+    }
+  }
+  int fd = -1;
+  switch (TakeSocket(SocketName(name, places), fd)) {
+  case Lock::Taken:
+    held_->socket = fd;
+    break;
+  case Lock::HeldElsewhere:
+    heldElsewhere();
+    return;
+  case Lock::Unusable:
+    break;
+  }
+  state_ = held_->fds.empty() && held_->socket < 0 ? State::Unavailable : State::Holding;
+  if (held_->socket < 0)
+    return;
+  // The answering thread takes no signal: they stay with the program's own.
+  sigset_t all, old;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  try {
+    held_->answering = std::thread(Answer, held_->socket);
+  } catch (const std::system_error &) {
+    // Without it the socket still guards; only its queue may fill up.
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void InstanceGuard::LetGo() {
+  for (int fd : held_->fds)
+    ::close(fd);
+  held_->fds.clear();
+  if (held_->socket >= 0) {
+    // Wakes the answering thread, which then ends.
+    ::shutdown(held_->socket, SHUT_RDWR);
+    if (held_->answering.joinable())
+      held_->answering.join();
+    ::close(held_->socket);
+    held_->socket = -1;
   }
 }
 
 InstanceGuard::~InstanceGuard() {
-  for (intptr_t fd : held_)
-    ::close(static_cast<int>(fd));
+  LetGo();
 }
 
 } // namespace platform

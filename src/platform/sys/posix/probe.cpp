@@ -1,6 +1,7 @@
 #include "platform/sys/probe.h"
 
 #include "platform/sys/posix/fileutil.h"
+#include "platform/sys/posix/trust.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,6 +12,8 @@ namespace platform {
 
 FileFacts LookAtFile(const std::string &name) {
   FileFacts facts;
+  if (!name.empty() && name.front() != '/')
+    facts.refusal = CurrentFolderDistrust().value_or("");
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) {
     facts.error = errno;

@@ -1,6 +1,7 @@
 #include "platform/sys/process.h"
 
 #include "platform/sys/filename.h"
+#include "platform/sys/posix/trust.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <sys/syscall.h>
@@ -85,10 +87,11 @@ __attribute__((no_sanitize("address"))) int ExecChild(void *arg) {
   ::_exit(127);
 }
 
-// A start's outcome as the kernel tells it.
+// A start's outcome as the kernel tells it, or why it was not tried.
 struct Outcome {
   pid_t pid = -1;
-  int error = 0; // errno when pid is -1
+  int error = 0;       // errno when pid is -1
+  std::string refusal; // UTF-8, when the start was refused without a try
 };
 
 // Starts one program from the calling thread: the child borrows this
@@ -96,7 +99,7 @@ struct Outcome {
 // while this thread waits.
 Outcome StartOne(const SystemPath &file, int maxFd) {
   if (file.empty())
-    return {-1, ENOENT};
+    return {-1, ENOENT, {}};
   // The name itself: no PATH, no shell. execve only reads it.
   char *argv[] = {const_cast<char *>(file.c_str()), nullptr};
   ChildArgs args{file.c_str(), argv, maxFd, 0};
@@ -120,11 +123,11 @@ Outcome StartOne(const SystemPath &file, int maxFd) {
   const int cloneError = errno;
   SetAllSignals(SIG_SETMASK, &old, nullptr);
   if (pid < 0)
-    return {-1, cloneError};
+    return {-1, cloneError, {}};
   // A child whose exec failed has ended and, with SIGCHLD ignored, is gone.
   if (args.error != 0)
-    return {-1, args.error};
-  return {pid, 0};
+    return {-1, args.error, {}};
+  return {pid, 0, {}};
 }
 
 // Threads that start programs side by side, the calling one included. Each
@@ -142,10 +145,28 @@ std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) 
   ReapChildrenAutomatically();
   const int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
   std::vector<Outcome> outcomes(files.size());
+  // A relative name is found in the current folder; where anyone may write
+  // that folder, anyone may have put the program there.
+  std::optional<std::string> folderDistrust;
+  bool folderLookedAt = false;
+  std::vector<bool> refused(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i].empty() || files[i].front() == '/')
+      continue;
+    if (!folderLookedAt) {
+      folderDistrust = CurrentFolderDistrust();
+      folderLookedAt = true;
+    }
+    if (folderDistrust) {
+      outcomes[i] = {-1, EACCES, *folderDistrust};
+      refused[i] = true;
+    }
+  }
   std::atomic<size_t> next{0};
   const auto startTheRest = [&] {
     for (size_t i; (i = next.fetch_add(1)) < files.size();)
-      outcomes[i] = StartOne(files[i], maxFd);
+      if (!refused[i])
+        outcomes[i] = StartOne(files[i], maxFd);
   };
   std::vector<std::thread> helpers;
   for (size_t n = 1; n < std::min(files.size(), kStartThreads); ++n) {
@@ -162,7 +183,8 @@ std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) 
   for (size_t i = 0; i < files.size(); ++i) {
     results[i].pid = outcomes[i].pid;
     if (outcomes[i].pid < 0)
-      results[i].error = std::strerror(outcomes[i].error);
+      results[i].error =
+          !outcomes[i].refusal.empty() ? outcomes[i].refusal : std::strerror(outcomes[i].error);
   }
   return results;
 }

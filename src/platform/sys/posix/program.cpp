@@ -1,5 +1,6 @@
 #include "platform/sys/program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,29 +30,54 @@ std::optional<std::string> ForeignName(const Bytes &name) {
   return std::nullopt;
 }
 
-// The interpreter of a "#!" line, read as the kernel reads it: after "#!"
-// and blanks, up to the next blank or the line's end. The line's end is LF,
-// so a CR before it belongs to the name.
-std::string Interpreter(const std::string &head) {
+// A "#!" line read as the kernel reads it: after "#!" and blanks the
+// interpreter, up to the next blank or the line's end; after more blanks its
+// one argument, the rest of the line without its trailing blanks. The line
+// ends at LF (or NUL), so a CR before it belongs to the interpreter's name or
+// to the argument.
+struct InterpreterLine {
+  std::string name, argument;
+};
+
+InterpreterLine ReadInterpreterLine(const std::string &head) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const size_t end = std::min(head.find_first_of(std::string("\n\0", 2), 2), head.size());
   size_t i = 2;
-  while (i < head.size() && (head[i] == ' ' || head[i] == '\t'))
+  while (i < end && blank(head[i]))
     ++i;
-  const size_t start = i;
-  while (i < head.size() && head[i] != ' ' && head[i] != '\t' && head[i] != '\n' && head[i] != '\0')
+  const size_t nameStart = i;
+  while (i < end && !blank(head[i]))
     ++i;
-  return head.substr(start, i - start);
+  InterpreterLine line;
+  line.name = head.substr(nameStart, i - nameStart);
+  while (i < end && blank(head[i]))
+    ++i;
+  size_t argumentEnd = end;
+  while (argumentEnd > i && blank(head[argumentEnd - 1]))
+    --argumentEnd;
+  line.argument = head.substr(i, argumentEnd - i);
+  return line;
 }
 
 std::optional<std::string> InterpreterProblem(const std::string &head, const Probe &probe) {
-  const std::string interpreter = Interpreter(head);
+  const InterpreterLine line = ReadInterpreterLine(head);
+  const std::string &interpreter = line.name;
   if (interpreter.empty())
     return std::string("#! 行にプログラム名がありません");
   const FileFacts facts = probe(interpreter);
-  if (facts.error == 0 && facts.regular && facts.executable)
-    return std::nullopt;
-  if (interpreter.back() == '\r' && interpreter.size() > 1)
-    return std::string("#! 行が CR LF で終わっています（CR までがプログラム名になります）");
-  return "#! 行のプログラム " + PrintableName(interpreter) + " を起動できません";
+  if (facts.error != 0 || !facts.regular || !facts.executable) {
+    if (interpreter.back() == '\r' && interpreter.size() > 1)
+      return std::string("#! 行が CR LF で終わっています（CR までがプログラム名になります）");
+    return "#! 行のプログラム " + PrintableName(interpreter) + " を起動できません";
+  }
+  // The interpreter starts, but with a CR in its argument: "sh -e\r" knows
+  // no such option, "env bash\r" finds no such program.
+  if (line.argument.find('\r') != std::string::npos) {
+    if (line.argument.back() == '\r')
+      return std::string("#! 行が CR LF で終わっています（CR までが引数になります）");
+    return "#! 行の引数 " + PrintableName(line.argument) + " に CR があります";
+  }
+  return std::nullopt;
 }
 
 } // namespace
@@ -61,6 +87,8 @@ std::optional<std::string> ProgramProblem(const Bytes &name, const SystemPath &s
   if (name.empty())
     return std::string("プログラム名がありません");
   const FileFacts facts = probe(systemName);
+  if (!facts.refusal.empty())
+    return facts.refusal;
   if (facts.error == ENOENT || facts.error == ENOTDIR) {
     if (auto foreign = ForeignName(name))
       return foreign;

@@ -1,10 +1,10 @@
 #include "platform/sys/error.h"
 #include "platform/sys/files.h"
 #include "platform/sys/posix/fileutil.h"
+#include "platform/sys/posix/rewrite.h"
 #include "platform/sys/posix/save_way.h"
 
 #include <cerrno>
-#include <climits>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,51 +24,27 @@
 // 2. It is flushed to disk, then given a name and renamed over the old file.
 // 3. Renaming would hand the file to the saving user, and it would break a
 //    hard link; renaming onto a bind mount fails (EBUSY, EXDEV). In those
-//    cases the old file is rewritten in place instead, but only once the
-//    complete new content is on disk under the temporary name, which is
-//    removed when the rewrite is on disk too.
+//    cases the old file is rewritten in place instead, with the complete
+//    new content as its journal (rewrite.h tells how): room for it is
+//    reserved before a byte changes, and a rewrite cut short is finished by
+//    whoever reads the file next.
 // 4. Leftovers of earlier saves that were killed between naming and renaming
 //    (or on a file system without unnamed files) are removed by the next
-//    save: every such name that no running save holds locked.
+//    save: every such name that no running save holds locked. A journal is
+//    no leftover: only the rewrite it waits for removes it.
 
 namespace platform {
 
+using detail::BaseName;
+using detail::DirName;
 using detail::Fd;
+using detail::LinkTarget;
+using detail::Rewrite;
+using detail::SaveStep;
+using detail::SyncFolder;
 using detail::WriteAll;
 
 namespace {
-
-Bytes DirName(const Bytes &path) {
-  const auto slash = path.rfind('/');
-  if (slash == Bytes::npos)
-    return ".";
-  if (slash == 0)
-    return "/";
-  return path.substr(0, slash);
-}
-
-Bytes BaseName(const Bytes &path) {
-  const auto slash = path.rfind('/');
-  return slash == Bytes::npos ? path : path.substr(slash + 1);
-}
-
-// Follows symbolic links, also dangling ones, to the name of the file that a
-// save really has to replace; the links themselves stay as they are.
-Bytes LinkTarget(const Bytes &path) {
-  Bytes target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-      break;
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-    if (n < 0)
-      break;
-    link.resize(static_cast<size_t>(n));
-    target = (!link.empty() && link[0] == '/') ? link : DirName(target) + "/" + link;
-  }
-  return target;
-}
 
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -140,7 +116,7 @@ std::string TempPrefix(const Bytes &target) {
 
 bool OpenTemp(const Bytes &target, bool unnamed, TempFile &temp) {
   if (unnamed) {
-    temp.fd.reset(::open(DirName(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    temp.fd.reset(::open(DirName(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     // File systems without unnamed files refuse it; a named one is tried.
   }
   if (temp.fd.get() < 0) {
@@ -170,23 +146,6 @@ bool NameTemp(const Bytes &target, TempFile &temp) {
       return false;
   }
   return false;
-}
-
-void SyncFolder(const Bytes &dir) {
-  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0)
-    ::fsync(fd.get());
-}
-
-// Writes data over the file's own bytes and cuts it to that length: its
-// inode, and so its owner, group, mode and every hard link, stay.
-bool RewriteInPlace(const Bytes &target, const Bytes &data) {
-  Fd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return false;
-  return WriteAll(fd.get(), data.data(), data.size()) &&
-         ::ftruncate(fd.get(), static_cast<off_t>(data.size())) == 0 && ::fsync(fd.get()) == 0;
 }
 
 } // namespace
@@ -235,8 +194,13 @@ void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lin
   bool ownerKept = true;
   struct stat mine {};
   if (existed && ::fstat(temp.fd.get(), &mine) == 0 &&
-      (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid))
+      (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
     ownerKept = ::fchown(temp.fd.get(), old.st_uid, old.st_gid) == 0;
+    // Rewritten in place then, the copy still carries the file's group, so
+    // that those who share the file through it may read and take it.
+    if (!ownerKept)
+      ::fchown(temp.fd.get(), static_cast<uid_t>(-1), old.st_gid);
+  }
   if (::fchmod(temp.fd.get(), mode) != 0 || ::fsync(temp.fd.get()) != 0) {
     discard();
     throw writeError();
@@ -244,11 +208,26 @@ void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lin
   if (!NameTemp(target, temp)) {
     // No way to name an unnamed file here (no /proc): a named one it is.
     discard();
-    SaveLinesWith(path, lines, SaveWay{false});
+    SaveLinesWith(path, lines, SaveWay{false, way.reached});
     return;
   }
+  const auto reached = [&](SaveStep step) {
+    if (way.reached)
+      way.reached(step);
+  };
+  reached(SaveStep::CopyComplete);
 
-  if (!existed || (ownerKept && old.st_nlink == 1)) {
+  const Bytes journal = detail::JournalName(target);
+  if (!existed) {
+    // A journal whose file is gone has nothing left to finish; it must not
+    // be taken for the new file's.
+    ::unlink(journal.c_str());
+  }
+  // A rewrite still to be finished is finished, not renamed over: a kill
+  // between the rename and removing its journal would leave the journal to
+  // be taken for the new file's.
+  const bool rewritePending = existed && Fd(detail::OpenJournal(target)).get() >= 0;
+  if (!existed || (ownerKept && old.st_nlink == 1 && !rewritePending)) {
     if (::rename(temp.name.c_str(), target.c_str()) == 0) {
       // Make the rename itself durable; the data is already on disk.
       SyncFolder(dir);
@@ -259,13 +238,43 @@ void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lin
       throw writeError();
     }
   }
-  // The complete new content is on disk under its temporary name before the
-  // old file's own bytes are touched. Should the rewrite fail part way, that
-  // name keeps the one whole copy until the next save.
-  SyncFolder(dir);
-  if (!RewriteInPlace(target, data))
+
+  Fd file(detail::OpenForRewrite(target));
+  if (file.get() < 0) {
+    discard(); // another save or reader is rewriting it right now
+    throw cannotCreate();
+  }
+  // A rewrite cut short earlier is finished first, so that this one, should
+  // it find no room, leaves the file as the earlier save meant it.
+  if (Fd pending(detail::OpenJournal(target)); pending.get() >= 0) {
+    if (detail::RewriteFrom(file.get(), pending.get(), {}) != Rewrite::Done) {
+      discard();
+      throw writeError();
+    }
+    detail::RemoveJournal(journal, pending.get());
+  }
+  // From here the copy stands for the file until the file holds all of it.
+  if (::rename(temp.name.c_str(), journal.c_str()) != 0) {
+    discard();
     throw writeError();
-  discard();
+  }
+  temp.name.clear();
+  SyncFolder(dir);
+  reached(SaveStep::JournalMarked);
+  switch (detail::RewriteFrom(file.get(), temp.fd.get(), way.reached)) {
+  case Rewrite::Done:
+    break;
+  case Rewrite::NoRoom:
+    // Not a byte of the file changed: the save is undone as a whole.
+    detail::RemoveJournal(journal, temp.fd.get());
+    SyncFolder(dir);
+    throw writeError();
+  case Rewrite::Failed:
+    // The file may be part written: the journal stays, and whoever reads
+    // the file next finishes the rewrite from it.
+    throw writeError();
+  }
+  detail::RemoveJournal(journal, temp.fd.get());
   SyncFolder(dir);
 }
 

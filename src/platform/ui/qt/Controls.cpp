@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -85,6 +87,47 @@ protected:
 
 private:
   platform::ui::Panel *owner_;
+};
+
+class ButtonWidget : public QPushButton {
+public:
+  ButtonWidget(Button *owner, const QString &caption, QWidget *parent)
+      : QPushButton(caption, parent), owner_(owner) {
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [owner] { owner->Click(); });
+  }
+
+protected:
+  // Return and Enter press the focused button, as Space does.
+  void keyPressEvent(QKeyEvent *event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+      QPushButton::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    // One press, one click: a held key must not save or add again and again,
+    // nor press a button of the window that the first press opened.
+    if (!event->isAutoRepeat())
+      owner_->Click();
+  }
+  // The focus is drawn whenever the button has it, not only once the
+  // keyboard has moved it: a window opens with the focus on a button, and
+  // the first key a keyboard user presses must not act unseen.
+  void paintEvent(QPaintEvent *event) override {
+    (void)event;
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The style draws its focus frame only where the keyboard moved the focus.
+    if (hasFocus())
+      option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    painter.drawControl(QStyle::CE_PushButton, option);
+  }
+
+private:
+  Button *owner_;
 };
 
 class EditWidget : public QLineEdit {
@@ -310,16 +353,8 @@ void Control::SetEnabled(bool enabled) {
   native_->widget->setEnabled(enabled);
 }
 
-bool Control::Enabled() const {
-  return native_->widget->isEnabled();
-}
-
 void Control::SetFocus() {
   native_->widget->setFocus();
-}
-
-bool Control::Focused() const {
-  return native_->widget->hasFocus();
 }
 
 // ---- Label, Picture, CheckBox
@@ -371,10 +406,6 @@ bool CheckBox::Checked() const {
   return WidgetOf<QCheckBox>(*this)->isChecked();
 }
 
-void CheckBox::SetChecked(bool checked) {
-  WidgetOf<QCheckBox>(*this)->setChecked(checked);
-}
-
 // ---- Panel
 
 Panel::Panel(Form &owner, const char *name, Bevel bevel, const Rect &bounds)
@@ -424,12 +455,10 @@ void Panel::SetColour(Colour colour) {
 
 Button::Button(Form &owner, const char *name, std::string_view caption, const Rect &bounds)
     : Control(owner, name) {
-  auto *button = new QPushButton(ToQString(caption), owner.GetNative().ControlParent());
+  auto *button = new ButtonWidget(this, ToQString(caption), owner.GetNative().ControlParent());
   native_ = std::make_unique<Native>();
   native_->widget = button;
   Place(button, name_, bounds);
-  button->setAutoDefault(false);
-  QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
 }
 
 // ---- Edit, MaskEdit
@@ -444,7 +473,9 @@ void Edit::Show(const std::u16string &shown, int cursor) {
   auto *edit = WidgetOf<QLineEdit>(*this);
   const QString text = Q(shown);
   if (edit->text() != text)
-    edit->setText(text);
+    edit->setText(text); // the cursor after the last character, nothing selected
+  if (cursor == kEnd)
+    return;
   edit->deselect();
   edit->setCursorPosition(cursor);
 }

@@ -237,4 +237,9 @@ Answer AskYesNoCancel(Form &owner, std::string_view text) {
   return pressed == 0 ? Answer::Yes : pressed == 1 ? Answer::No : Answer::Cancel;
 }
 
+void ShowWarning(Form &owner, std::string_view text) {
+  Ask(WidgetOf(owner), QMessageBox::Warning, ToQString(text),
+      {{QStringLiteral("OK"), QMessageBox::AcceptRole}}, 0, 0);
+}
+
 } // namespace platform::ui

@@ -47,7 +47,7 @@ QByteArray HeadlessPlatform(TrialConnection &held) {
   if (held.connection_ != nullptr)
     return {};
   // The schedule matters more than the window: run on without one.
-  std::fprintf(stderr, "plandrel: cannot open display \"%s\"; running without a window\n",
+  std::fprintf(stderr, "plandrel: ディスプレイ \"%s\" を開けません。ウィンドウなしで動き続けます\n",
                display.constData());
   return QByteArrayLiteral("offscreen");
 }

@@ -192,10 +192,16 @@ void FormWidget::closeEvent(QCloseEvent *event) {
 }
 
 void FormWidget::keyPressEvent(QKeyEvent *event) {
-  if (form_ != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      form_->KeyDown(Key::Return))
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (form_ == nullptr || !enter ||
+      (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    QWidget::keyPressEvent(event);
     return;
-  QWidget::keyPressEvent(event);
+  }
+  event->accept();
+  // A held key acts once: its repeats would reach whatever the first press opened.
+  if (!event->isAutoRepeat())
+    form_->ReturnKey();
 }
 
 // ---- what the form keeps of its window
