@@ -1,6 +1,6 @@
-#include "TestSupport.h"
 #include "platform/sys/process.h"
 #include "platform/sys/program.h"
+#include "posix/PosixSupport.h"
 
 #include <chrono>
 #include <filesystem>
@@ -64,7 +64,7 @@ TEST(ProgramCheckTest, RelativeNamesFromAFolderAnyoneMayWriteAreRefusedByBoth) {
       const auto problem = ProgramProblem(name, platform::SystemName(name), platform::LookAtFile);
       const platform::StartResult start = platform::StartDetached(name);
       out += name + ": " + problem.value_or("starts") + " / " +
-             (start ? std::string("started") : start.refusal) + "\n";
+             (start ? std::string("started") : start.error) + "\n";
     }
     return out;
   });

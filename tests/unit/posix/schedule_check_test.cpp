@@ -1,6 +1,6 @@
-#include "TestSupport.h"
 #include "core/ScheduleCheck.h"
 #include "platform/sys/text.h"
+#include "posix/PosixSupport.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

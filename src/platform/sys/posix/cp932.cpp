@@ -1,3 +1,4 @@
+#include "platform/sys/error.h"
 #include "platform/sys/posix/converter.h"
 #include "platform/sys/text.h"
 
@@ -26,8 +27,10 @@ std::string Cp932ToUtf8(const Bytes &s) {
 
 std::optional<Bytes> Utf8ToCp932(const std::string &s) {
   static Converter conv("CP932", "UTF-8");
+  // Not a text that CP932 cannot hold: the system could not load the
+  // conversion (with no descriptor free, say), and nothing could be encoded.
   if (!conv.ok())
-    return std::nullopt;
+    throw Error("文字コード CP932 への変換を用意できません");
   Bytes out;
   if (!conv.Run(s, out, [](std::string &) { return false; }))
     return std::nullopt;

@@ -1,12 +1,14 @@
 #include "platform/sys/files.h"
 
 #include "platform/sys/error.h"
+#include "platform/sys/log.h"
 #include "platform/sys/posix/fileutil.h"
+#include "platform/sys/posix/rewrite.h"
+#include "platform/sys/posix/trust.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -42,9 +44,18 @@ Error CannotOpen(const SystemPath &path) {
   return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は開けません");
 }
 
+Error TooLarge(const SystemPath &path) {
+  return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は大きすぎて開けません (" +
+               std::to_string(kMaxListFileBytes >> 20) + " MB まで)");
+}
+
 // Opens a file for reading, but only a regular one. The open itself never
 // waits: a FIFO without a writer would hold it for ever.
 int OpenRegular(const SystemPath &path) {
+  // A rewrite in place that was cut short is finished first; where it
+  // cannot be now, its complete copy is read instead.
+  if (const int copy = detail::FinishRewrite(path); copy >= 0)
+    return copy;
   // Looked at before the open too, since some kinds (a socket) cannot be
   // opened at all and would otherwise report some unrelated cause.
   struct stat st {};
@@ -63,14 +74,37 @@ int OpenRegular(const SystemPath &path) {
 
 } // namespace
 
+void RequireTrusted(const SystemPath &path, DefinitionUse use) {
+  const std::optional<std::string> why = DefinitionFileDistrust(path);
+  if (!why)
+    return;
+  WriteStartLog(LocalNow(), SystemPathToUtf8(path) + ": 使いません: " + *why, true);
+  switch (use) {
+  case DefinitionUse::Load:
+    throw Error(IoErrorText(EACCES));
+  case DefinitionUse::EditorRead:
+    throw CannotOpen(path);
+  case DefinitionUse::EditorSave:
+    break;
+  }
+  throw Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " を作成できません");
+}
+
 bool FileExists(const SystemPath &path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool FolderExists(const SystemPath &path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool CreateEmptyFile(const SystemPath &path) {
-  // Never waits on a FIFO that took the name meanwhile.
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  // Only where nothing has the name: a symbolic link that leads nowhere is
+  // not followed to make its target, which may be anywhere, and nothing
+  // that took the name meanwhile (a FIFO waiting for a reader) is opened.
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0)
     return false;
   ::close(fd);
@@ -92,9 +126,17 @@ SystemPath CurrentDir() {
 
 // ---- the loader's reader ----
 
-TextFileReader::TextFileReader(const SystemPath &path) : buf_(64 * 1024) {
+TextFileReader::TextFileReader(const SystemPath &path) : path_(path), buf_(64 * 1024) {
   // Read-only and shared: others may read the file while the loader does.
-  fd_ = OpenRegular(path);
+  Fd fd(OpenRegular(path));
+  // A sparse file costs nothing on disk, yet reading it through would hold
+  // up the clock for as long as its size says.
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0)
+    throw Error(IoErrorText(errno));
+  if (static_cast<unsigned long long>(st.st_size) > kMaxListFileBytes)
+    throw TooLarge(path);
+  fd_ = fd.release();
 }
 
 TextFileReader::~TextFileReader() {
@@ -108,6 +150,11 @@ bool TextFileReader::Fill() {
   const ssize_t n = ReadSome(fd_, buf_.data(), buf_.size());
   if (n < 0)
     throw Error(IoErrorText(errno));
+  // A kernel file tells no size and may never end; one that grows while it
+  // is read is held to the same bound.
+  readSoFar_ += static_cast<size_t>(n);
+  if (readSoFar_ > kMaxListFileBytes)
+    throw TooLarge(path_);
   data_ = buf_.data();
   pos_ = 0;
   len_ = static_cast<size_t>(n);
@@ -117,9 +164,6 @@ bool TextFileReader::Fill() {
 // ---- the editor's list ----
 
 std::vector<Bytes> LoadLines(const SystemPath &path) {
-  const auto tooLarge = [&] {
-    return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は大きすぎて開けません (64 MB まで)");
-  };
   Fd fd;
   try {
     fd.reset(OpenRegular(path));
@@ -130,7 +174,7 @@ std::vector<Bytes> LoadLines(const SystemPath &path) {
   if (::fstat(fd.get(), &st) != 0)
     throw CannotOpen(path);
   if (static_cast<unsigned long long>(st.st_size) > kMaxListFileBytes)
-    throw tooLarge();
+    throw TooLarge(path);
   std::string data;
   data.reserve(static_cast<size_t>(st.st_size));
   char buf[64 * 1024];
@@ -142,7 +186,7 @@ std::vector<Bytes> LoadLines(const SystemPath &path) {
       break;
     // A file that grows while it is read is held to the same bound.
     if (data.size() + static_cast<size_t>(n) > kMaxListFileBytes)
-      throw tooLarge();
+      throw TooLarge(path);
     data.append(buf, static_cast<size_t>(n));
   }
   return SplitLines(data);

@@ -39,6 +39,11 @@ Error CannotOpen(const SystemPath &path) {
   return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は開けません");
 }
 
+Error TooLarge(const SystemPath &path) {
+  return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は大きすぎて開けません (" +
+               std::to_string(kMaxListFileBytes >> 20) + " MB まで)");
+}
+
 // Opens a file for reading, but only a file on a disk: a folder, a pipe or
 // a device (CON, a serial port) could keep the reader waiting for ever.
 // Others may read, write and rename the file while it is read.
@@ -65,10 +70,17 @@ bool FileExists(const SystemPath &path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool FolderExists(const SystemPath &path) {
+  const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool CreateEmptyFile(const SystemPath &path) {
-  Handle h(::CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Only where nothing has the name: a link that leads nowhere is not
+  // followed to make its target, which may be anywhere.
+  Handle h(::CreateFileW(
+      Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   return h.ok();
 }
 
@@ -90,8 +102,13 @@ SystemPath CurrentDir() {
 
 // The reader keeps a C run-time descriptor for the open file, so that its
 // members are the same on every system.
-TextFileReader::TextFileReader(const SystemPath &path) : buf_(64 * 1024) {
+TextFileReader::TextFileReader(const SystemPath &path) : path_(path), buf_(64 * 1024) {
   Handle h(OpenRegular(path));
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(h.get(), &size))
+    throw Error(IoErrorText(::GetLastError()));
+  if (static_cast<unsigned long long>(size.QuadPart) > kMaxListFileBytes)
+    throw TooLarge(path);
   fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_RDONLY | _O_BINARY);
   if (fd_ < 0)
     throw Error(IoErrorText(ERROR_TOO_MANY_OPEN_FILES));
@@ -110,6 +127,10 @@ bool TextFileReader::Fill() {
   const long long n = win32::ReadSome(h, buf_.data(), buf_.size());
   if (n < 0)
     throw Error(IoErrorText(::GetLastError()));
+  // A file that grows while it is read is held to the same bound.
+  readSoFar_ += static_cast<size_t>(n);
+  if (readSoFar_ > kMaxListFileBytes)
+    throw TooLarge(path_);
   data_ = buf_.data();
   pos_ = 0;
   len_ = static_cast<size_t>(n);
@@ -119,9 +140,7 @@ bool TextFileReader::Fill() {
 // ---- the editor's list ----
 
 std::vector<Bytes> LoadLines(const SystemPath &path) {
-  const auto tooLarge = [&] {
-    return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は大きすぎて開けません (64 MB まで)");
-  };
+  const auto tooLarge = [&] { return TooLarge(path); };
   Handle h;
   try {
     h.reset(OpenRegular(path));

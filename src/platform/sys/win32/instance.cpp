@@ -7,26 +7,36 @@
 
 namespace platform {
 
-InstanceGuard::InstanceGuard(const std::string &name) {
+struct InstanceGuard::Held {
+  HANDLE mutex = nullptr;
+};
+
+InstanceGuard::InstanceGuard(const std::string &name) : held_(std::make_unique<Held>()) {
   const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, win32::Widen(name).c_str());
   const DWORD error = ::GetLastError();
   if (mutex == nullptr) {
     // Refused access to it: it exists, made by a copy running with other
-    // rights. Any other failure: the program runs unguarded.
-    heldElsewhere_ = error == ERROR_ACCESS_DENIED;
+    // rights. Any other failure leaves this copy unable to tell.
+    state_ = error == ERROR_ACCESS_DENIED ? State::HeldElsewhere : State::Unavailable;
     return;
   }
   if (error == ERROR_ALREADY_EXISTS) {
-    heldElsewhere_ = true;
     ::CloseHandle(mutex);
+    state_ = State::HeldElsewhere;
     return;
   }
-  held_.push_back(reinterpret_cast<intptr_t>(mutex));
+  held_->mutex = mutex;
+  state_ = State::Holding;
+}
+
+void InstanceGuard::LetGo() {
+  if (held_->mutex != nullptr)
+    ::CloseHandle(held_->mutex);
+  held_->mutex = nullptr;
 }
 
 InstanceGuard::~InstanceGuard() {
-  for (intptr_t mutex : held_)
-    ::CloseHandle(reinterpret_cast<HANDLE>(mutex));
+  LetGo();
 }
 
 } // namespace platform

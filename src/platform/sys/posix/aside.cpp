@@ -1,7 +1,7 @@
 #include "platform/sys/aside.h"
 
 #include "platform/sys/files.h"
-#include "platform/sys/fileutil.h"
+#include "platform/sys/posix/fileutil.h"
 
 #include <cerrno>
 #include <fcntl.h>

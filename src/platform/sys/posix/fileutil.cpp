@@ -1,4 +1,4 @@
-#include "platform/sys/fileutil.h"
+#include "platform/sys/posix/fileutil.h"
 
 #include <climits>
 #include <fcntl.h>

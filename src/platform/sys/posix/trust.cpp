@@ -1,6 +1,6 @@
-#include "platform/sys/trust.h"
+#include "platform/sys/posix/trust.h"
 
-#include "platform/sys/users.h"
+#include "platform/sys/posix/users.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
-#include "platform/sys/trust.h"
+#include "platform/sys/posix/trust.h"
+#include "posix/PosixSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "platform/sys/descriptors.h"
+#include "posix/PosixSupport.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/sys/rewrite.h"
+#include "platform/sys/posix/rewrite.h"
 
-#include "platform/sys/fileutil.h"
+#include "platform/sys/posix/fileutil.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/sys/users.h"
+#include "platform/sys/posix/users.h"
 
 #include <grp.h>
 #include <pwd.h>

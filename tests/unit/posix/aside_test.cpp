@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "platform/sys/aside.h"
+#include "posix/PosixSupport.h"
 
 #include <algorithm>
 #include <cerrno>

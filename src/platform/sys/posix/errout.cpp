@@ -1,4 +1,4 @@
-#include "platform/sys/logoutlets.h"
+#include "platform/sys/posix/logoutlets.h"
 
 #include <cerrno>
 #include <csignal>

@@ -9,7 +9,7 @@
 // journal under that name counts: a temporary file under any other name may
 // be half written. Internal to the plain platform library.
 #include "platform/sys/filename.h"
-#include "platform/sys/save_way.h"
+#include "platform/sys/posix/save_way.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 // A save stopped at each of its steps, by a kill or a failing disk, on each
 // way a save takes, and what the next reader then finds.
-#include "TestSupport.h"
 #include "platform/sys/error.h"
 #include "platform/sys/files.h"
-#include "platform/sys/save_way.h"
+#include "platform/sys/posix/save_way.h"
+#include "posix/PosixSupport.h"
 
 #include <algorithm>
 #include <csignal>
