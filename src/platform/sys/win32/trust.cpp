@@ -29,7 +29,9 @@ bool IsAnyone(PSID sid) {
   return false;
 }
 
-std::optional<std::string> Distrust(const SystemPath &path) {
+} // namespace
+
+std::optional<std::string> DefinitionFileDistrust(const SystemPath &path) {
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   const std::wstring name = win32::Widen(path);
@@ -57,10 +59,8 @@ std::optional<std::string> Distrust(const SystemPath &path) {
   return why;
 }
 
-} // namespace
-
 void RequireTrusted(const SystemPath &path, DefinitionUse use) {
-  const std::optional<std::string> why = Distrust(path);
+  const std::optional<std::string> why = DefinitionFileDistrust(path);
   if (!why)
     return;
   WriteStartLog(LocalNow(), SystemPathToUtf8(path) + ": 使いません: " + *why, true);

@@ -95,6 +95,7 @@ int Application::Run() {
 
 void Application::End() {
   ending_ = true;
+  KeepWhatMustNotBeLost();
   if (!mainForm_.isNull())
     mainForm_->Close();
   // Whatever the main form said, every loop returns, and so will any loop

@@ -62,8 +62,10 @@ void Layout(Box &box, UINT dpi, const RECT *suggested) {
     DestroyIcon(box.iconImage);
   box.iconSize = GetSystemMetricsForDpi(SM_CXICON, dpi);
   // The system's own picture at this DPI's size, not the small one stretched.
-  box.iconImage = HICON(LoadImageW(nullptr, box.icon == BoxIcon::Stop ? IDI_ERROR : IDI_QUESTION,
-                                   IMAGE_ICON, box.iconSize, box.iconSize, 0));
+  const wchar_t *picture = box.icon == BoxIcon::Stop       ? IDI_ERROR
+                           : box.icon == BoxIcon::Question ? IDI_QUESTION
+                                                           : IDI_WARNING;
+  box.iconImage = HICON(LoadImageW(nullptr, picture, IMAGE_ICON, box.iconSize, box.iconSize, 0));
 
   const int margin = Scale(24, dpi), gap = Scale(12, dpi);
   const SIZE text = TextSize(box.font, box.text, Scale(420, dpi), DT_WORDBREAK | DT_EXPANDTABS);
@@ -228,7 +230,9 @@ int ShowBox(HWND owner, const std::wstring &caption, const std::wstring &text, B
         GetModuleHandleW(nullptr), nullptr));
   }
   Layout(box, GetDpiForWindow(box.window), nullptr);
-  MessageBeep(icon == BoxIcon::Stop ? MB_ICONHAND : MB_ICONQUESTION);
+  MessageBeep(icon == BoxIcon::Stop       ? MB_ICONHAND
+              : icon == BoxIcon::Question ? MB_ICONQUESTION
+                                          : MB_ICONEXCLAMATION);
   ShowWindow(box.window, SW_SHOW);
   SetForegroundWindow(box.window);
   if (!box.buttonControls.empty())

@@ -11,7 +11,7 @@
 
 namespace platform::ui::win32 {
 
-enum class BoxIcon { Stop, Question };
+enum class BoxIcon { Stop, Question, Warning };
 
 struct BoxButtons {
   std::vector<std::wstring> captions;

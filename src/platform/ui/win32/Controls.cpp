@@ -108,7 +108,7 @@ void PaintPanel(Panel &panel, HWND window) {
   }
   HGDIOBJ before = SelectObject(dc, narrowed != nullptr ? narrowed : font);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, n.fontColour == Colour::Black ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNTEXT));
+  SetTextColor(dc, n.blackText ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNTEXT));
   DrawTextW(dc, n.text.c_str(), int(n.text.size()), &rect,
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, before);
@@ -395,7 +395,7 @@ void Control::SetFont(const Font &font) {
 }
 
 void Control::SetFontColour(Colour colour) {
-  native_->fontColour = colour;
+  native_->blackText = colour == Colour::Black;
   InvalidateRect(native_->window, nullptr, TRUE);
 }
 
@@ -403,17 +403,8 @@ void Control::SetEnabled(bool enabled) {
   EnableWindow(native_->window, enabled);
 }
 
-bool Control::Enabled() const {
-  return IsWindowEnabled(native_->window) != FALSE;
-}
-
 void Control::SetFocus() {
   ::SetFocus(native_->window);
-}
-
-bool Control::Focused() const {
-  HWND focus = GetFocus();
-  return focus != nullptr && (focus == native_->window || IsChild(native_->window, focus));
 }
 
 // ---- Label, Picture, CheckBox
@@ -425,7 +416,7 @@ Label::Label(Form &owner, const char *name, std::string_view caption, const Poin
   native_->sizeToText = true;
   native_->text = Wide(caption);
   native_->font = font;
-  native_->fontColour = Colour::Black;
+  native_->blackText = true;
   MakeWindow(*this, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, native_->text, {place.x, place.y, 0, 0});
 }
 
@@ -455,10 +446,6 @@ CheckBox::CheckBox(Form &owner, const char *name, std::string_view caption, cons
 
 bool CheckBox::Checked() const {
   return SendMessageW(native_->window, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void CheckBox::SetChecked(bool checked) {
-  SendMessageW(native_->window, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // ---- Panel
@@ -500,9 +487,15 @@ Edit::Edit(Form &owner, const char *name, const Rect &bounds) : Control(owner, n
 void Edit::Show(const std::u16string &shown, int cursor) {
   HWND window = native_->window;
   Showing(*this, [&] {
-    if (WindowText(window) != Wide(shown))
-      SetWindowTextW(window, Wide(shown).c_str());
-    SendMessageW(window, EM_SETSEL, WPARAM(cursor), LPARAM(cursor));
+    const std::wstring text = Wide(shown);
+    const bool changed = WindowText(window) != text;
+    if (changed)
+      SetWindowTextW(window, text.c_str());
+    // A text set by the program leaves the cursor after its last character.
+    if (cursor == kEnd && !changed)
+      return;
+    const int place = cursor == kEnd ? int(text.size()) : cursor;
+    SendMessageW(window, EM_SETSEL, WPARAM(place), LPARAM(place));
   });
 }
 

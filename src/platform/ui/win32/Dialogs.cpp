@@ -84,4 +84,9 @@ Answer AskYesNoCancel(Form &owner, std::string_view text) {
   return pressed == 0 ? Answer::Yes : pressed == 1 ? Answer::No : Answer::Cancel;
 }
 
+void ShowWarning(Form &owner, std::string_view text) {
+  win32::ShowBox(owner.GetNative().window, Wide(Application::Instance().Title()), Wide(text),
+                 win32::BoxIcon::Warning, {{L"OK"}, 0, 0});
+}
+
 } // namespace platform::ui

@@ -34,7 +34,7 @@ Form::Native *NativeOfWindow(HWND window) {
 
 LRESULT ColourControl(HWND child, HDC dc, bool onFace) {
   const Control *control = ControlOf(child);
-  const bool black = control != nullptr && control->GetNative().fontColour == Colour::Black;
+  const bool black = control != nullptr && control->GetNative().blackText;
   SetTextColor(dc, black ? RGB(0, 0, 0) : GetSysColor(onFace ? COLOR_BTNTEXT : COLOR_WINDOWTEXT));
   const int background = onFace ? COLOR_BTNFACE : COLOR_WINDOW;
   SetBkColor(dc, GetSysColor(background));
@@ -70,7 +70,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     const UINT id = LOWORD(wParam);
     // Enter that no control took: the dialog manager's "OK".
     if (id == IDOK) {
-      form.KeyDown(Key::Return);
+      form.ReturnKey();
     } else if (id >= kFirstMenuId && id - kFirstMenuId < n->menuHandlers.size()) {
       // Once the menu has closed, never from inside it.
       PostToLoop([handler = n->menuHandlers[id - kFirstMenuId]] { Dispatch(handler); });

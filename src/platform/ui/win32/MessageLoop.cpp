@@ -15,6 +15,9 @@ bool ended = false;
 bool DialogKey(MSG &message) {
   if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || message.hwnd == nullptr)
     return false;
+  // A held Enter presses once: its repeats are dropped.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && (message.lParam & (1 << 30)))
+    return true;
   HWND root = GetAncestor(message.hwnd, GA_ROOT);
   return root != nullptr && (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0 &&
          IsDialogMessageW(root, &message);

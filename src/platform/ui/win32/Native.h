@@ -67,7 +67,7 @@ struct Control::Native {
   Rect bounds;             // as designed
   bool sizeToText = false; // a label: as large as its caption
   std::optional<Font> font;
-  Colour fontColour = Colour::Default;
+  bool blackText = false; // SetFontColour(Colour::Black)
   Panel::Bevel bevel = Panel::Bevel::None;
   std::wstring text;   // a label's or a panel's caption as shown
   std::string picture; // a picture's resource name
