@@ -14,9 +14,9 @@ cp "$E2E_STAMP" テスト.exe
   def_line 26/12/01 26/12/31 10:05 wed "$(winpath "$E2E_WORK/テスト.exe")"
 } >SetKolvo.def
 
-# 2026-12-16 is a Wednesday. Twenty seconds before the minute: Wine takes
-# seconds to start a program in a fresh server.
-fake_clock_at "2026-12-16 10:04:40"
+# 2026-12-16 is a Wednesday. Thirty seconds before the minute: Wine takes
+# seconds to start a program in a fresh server, more on a busy machine.
+fake_clock_at "2026-12-16 10:04:30"
 boundary=$(($(date -d '2026-12-16 10:05:00' +%s) - OFFSET))
 start_plandrel "${FAKE_ENV[@]}"
 wait_window 時計
