@@ -1,9 +1,12 @@
 #include "platform/sys/error.h"
 #include "platform/sys/fileid.h"
 #include "platform/sys/files.h"
+#include "platform/sys/process.h"
+#include "platform/sys/program.h"
 #include "win32/WinSupport.h"
 
 #include <aclapi.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -74,6 +77,29 @@ TEST(Win32TrustTest, AFileAnyoneMayWriteIsRefusedAndLogged) {
   EXPECT_NE(log.find(path + ": 使いません: だれでも書き換えられるファイルです\r\n"),
             std::string::npos)
       << log;
+}
+
+// Anyone could have planted a program of that name there; a full name says
+// which file is meant. The check and the launcher agree.
+TEST(Win32TrustTest, RelativeNamesFromAFolderAnyoneMayWriteAreRefusedByBoth) {
+  TempDir dir;
+  std::filesystem::copy_file(testsupport::FsPath(testsupport::HelperProgram()),
+                             testsupport::FsPath(dir / "here.exe"));
+  if (!LetEveryoneWrite(dir.path()))
+    GTEST_SKIP() << "the access list cannot be changed here";
+  testsupport::CurrentDirFor here(dir.path());
+  const std::string reason = "だれでも書き込めるフォルダでは、相対パスのプログラムを起動しません";
+  std::string full = dir / "here.exe";
+  std::replace(full.begin(), full.end(), '/', '\\');
+  for (const std::string &name : {std::string("here.exe"), std::string(".\\here.exe"), full}) {
+    const bool relative = name != full;
+    EXPECT_EQ(ProgramProblem(name, SystemName(name), LookAtFile).value_or("starts"),
+              relative ? reason : "starts")
+        << name;
+    const StartResult start = StartDetached(name);
+    EXPECT_EQ(start ? std::string("started") : start.error, relative ? reason : "started") << name;
+  }
+  EXPECT_NE(testsupport::WaitForReport(dir.path(), "here.exe"), "");
 }
 
 TEST(Win32FileIdentityTest, TellsVersionsOfAFileApart) {

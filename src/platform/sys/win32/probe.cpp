@@ -1,12 +1,15 @@
 #include "platform/sys/probe.h"
 
 #include "platform/sys/win32/handle.h"
+#include "platform/sys/win32/trust.h"
 #include "platform/sys/win32/wide.h"
 
 namespace platform {
 
 FileFacts LookAtFile(const std::string &name) {
   FileFacts facts;
+  if (win32::IsRelativeName(name))
+    facts.refusal = win32::CurrentFolderDistrust().value_or("");
   const std::wstring wide = win32::Widen(name);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {

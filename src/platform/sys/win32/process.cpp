@@ -1,6 +1,7 @@
 #include "platform/sys/process.h"
 
 #include "platform/sys/filename.h"
+#include "platform/sys/win32/trust.h"
 #include "platform/sys/win32/wide.h"
 
 namespace platform {
@@ -65,10 +66,22 @@ StartResult StartDetached(const Bytes &name) {
 // programs begin together.
 std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) {
   const STARTUPINFOW startup = StartupForChildren();
+  // A relative name is found in the current folder; where anyone may write
+  // that folder, anyone may have put the program there.
+  std::optional<std::optional<std::string>> folderDistrust;
   std::vector<StartResult> results;
   results.reserve(files.size());
-  for (const SystemPath &file : files)
+  for (const SystemPath &file : files) {
+    if (win32::IsRelativeName(file)) {
+      if (!folderDistrust)
+        folderDistrust = win32::CurrentFolderDistrust();
+      if (*folderDistrust) {
+        results.push_back({-1, **folderDistrust});
+        continue;
+      }
+    }
     results.push_back(StartOne(file, startup));
+  }
   return results;
 }
 

@@ -52,6 +52,8 @@ std::optional<std::string> ProgramProblem(const Bytes &name, const SystemPath &s
   if (name.empty())
     return std::string("プログラム名がありません");
   const FileFacts facts = probe(systemName);
+  if (!facts.refusal.empty())
+    return facts.refusal;
   switch (facts.error) {
   case 0:
     break;
