@@ -20,7 +20,7 @@ std::string Stamp(const DateTime &t) {
 } // namespace
 
 CheckReport CheckSchedule(const ScheduleTable &table, int64_t linesInFile, const DateTime &now,
-                          const Probe &probe) {
+                          const platform::Probe &probe) {
   CheckReport report;
   const auto add = [&](int64_t line, const std::string &text, bool starts) {
     report.lines.push_back(std::to_string(line) + ": " + text);
@@ -36,10 +36,10 @@ CheckReport CheckSchedule(const ScheduleTable &table, int64_t linesInFile, const
     }
     const Bytes name = LaunchName(entry.Fname);
     const std::string systemName = platform::SystemName(name);
-    if (const auto problem = ProgramProblem(name, systemName, probe))
+    if (const auto problem = platform::ProgramProblem(name, systemName, probe))
       add(i, *problem, false);
     else
-      add(i, Stamp(*next.at) + " " + PrintableName(systemName), true);
+      add(i, Stamp(*next.at) + " " + platform::PrintableName(systemName), true);
   }
   // The lines the table never took in share one report line, so that the
   // report stays small however many there are.
@@ -47,7 +47,7 @@ CheckReport CheckSchedule(const ScheduleTable &table, int64_t linesInFile, const
   if (linesInFile >= firstUnread) {
     std::string lines = std::to_string(firstUnread);
     if (linesInFile > firstUnread)
-      lines += "-" + std::to_string(linesInFile);
+      lines.append("-").append(std::to_string(linesInFile));
     report.lines.push_back(lines + ": 100 行目より後の行は読み込まれません");
     report.cannotStart += linesInFile - firstUnread + 1;
   }

@@ -1,8 +1,8 @@
 #pragma once
 // The report of a schedule check: for every line of the definition file,
 // when its program next starts, or why it never will.
-#include "core/ProgramCheck.h"
 #include "core/ScheduleTable.h"
+#include "platform/sys/program.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +23,6 @@ struct CheckReport {
 // past the hundredth read "101-LAST: reason" (just "101: reason" when there
 // is one).
 CheckReport CheckSchedule(const ScheduleTable &table, int64_t linesInFile,
-                          const platform::DateTime &now, const Probe &probe);
+                          const platform::DateTime &now, const platform::Probe &probe);
 
 } // namespace core

@@ -1,22 +1,20 @@
 #include "core/StartLog.h"
 
-#include "core/ProgramCheck.h"
 #include "core/Scheduler.h"
 #include "platform/sys/error.h"
+#include "platform/sys/text.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace core {
 
 std::string StartLogMessage(int32_t slot, const std::string &systemName,
                             const platform::StartResult &result) {
-  // The conversion error's text, its bytes shown so that they can be read.
-  std::string message = std::to_string(slot) + " 行目 " + PrintableName(systemName) + ": ";
+  std::string message =
+      std::to_string(slot) + " 行目 " + platform::PrintableName(systemName) + ": ";
   if (result)
     return message + "pid " + std::to_string(result.pid) + " で起動しました";
-  return message + "起動できません: " +
-         (result.refusal.empty() ? std::string(std::strerror(result.error)) : result.refusal);
+  return message + "起動できません: " + result.error;
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/ScheduleCheck.h"
 #include "platform/sys/error.h"
 #include "platform/sys/files.h"
-#include "platform/sys/trust.h"
+#include "platform/sys/posix/trust.h"
 
 #include <cstdio>
 

@@ -1,54 +1,18 @@
 #pragma once
-// Small helpers shared by the unit tests: a local time, a scratch folder,
-// whole-file access, and running a piece of code in a child process (optionally as an
-// unprivileged user, since root may read and write everything).
+// Small helpers shared by the unit tests on every system: a local time, a
+// scratch folder and whole-file access. Names are UTF-8, as the plain layer
+// hands them to the system on either side.
 #include "platform/sys/text.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <grp.h>
-#include <gtest/gtest.h>
 #include <iterator>
-#include <optional>
-#include <sstream>
+#include <random>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utility>
-#include <vector>
+#include <system_error>
 
 namespace testsupport {
-
-// Whether this build runs under AddressSanitizer (gcc says so by a macro,
-// clang by a feature test).
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-
-// Ends the current test as skipped where a cap on the process's memory
-// (RLIMIT_AS, RLIMIT_DATA) proves nothing: AddressSanitizer reserves its
-// shadow and its heap up front and maps more of them as it goes, so under a
-// cap its own mappings fail ("Failed to mmap") or escape the cap, whatever
-// the code under test does.
-#define SKIP_WHERE_MEMORY_CANNOT_BE_CAPPED()                                                       \
-  do {                                                                                             \
-    if (testsupport::kAddressSanitizer)                                                            \
-      GTEST_SKIP() << "under AddressSanitizer a memory cap measures the sanitizer's own "          \
-                      "mappings, not the code under test";                                         \
-  } while (false)
 
 // A local time as the clock hands it to the core; utcOffset in seconds east.
 inline platform::DateTime At(int year, int month, int day, int hour, int minute, int second = 0,
@@ -56,24 +20,44 @@ inline platform::DateTime At(int year, int month, int day, int hour, int minute,
   return platform::DateTime{year, month, day, hour, minute, second, utcOffset};
 }
 
+// A UTF-8 name as the standard library's path.
+inline std::filesystem::path FsPath(const std::string &utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// A path as UTF-8 text.
+inline std::string Utf8(const std::filesystem::path &path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 class TempDir {
 public:
   TempDir() {
-    const char *base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/plandrel-test-XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int tries = 0; tries < 100 && path_.empty(); ++tries) {
+      const std::filesystem::path candidate = base / ("plandrel-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) {
+        // The owner's alone, as mkdtemp makes it.
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all);
+        path_ = Utf8(candidate);
+      }
+    }
+    if (path_.empty())
+      throw std::runtime_error("no scratch folder");
   }
   ~TempDir() {
     std::error_code ec;
-    // Make every folder writable again so that removal cannot be refused.
-    ::chmod(path_.c_str(), 0700);
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+    // Make every folder and file writable again so that removal cannot be
+    // refused.
+    const auto all = std::filesystem::perms::owner_all;
+    std::filesystem::permissions(FsPath(path_), all, std::filesystem::perm_options::add, ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(FsPath(path_), ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      if (it->is_directory(ec) && !it->is_symlink(ec))
-        ::chmod(it->path().c_str(), 0700);
-    std::filesystem::remove_all(path_, ec);
+      if (!it->is_symlink(ec))
+        std::filesystem::permissions(it->path(), all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(FsPath(path_), ec);
   }
   TempDir(const TempDir &) = delete;
   TempDir &operator=(const TempDir &) = delete;
@@ -86,120 +70,15 @@ private:
 };
 
 inline void WriteFile(const std::string &path, const std::string &bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out)
     throw std::runtime_error("cannot write " + path);
 }
 
 inline std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The user the tests become when they need ordinary permission checks.
-inline constexpr uid_t kNobody = 65534;
-
-// The uid a child of RunInChild(..., true) runs as.
-inline uid_t UnprivilegedUid() {
-  return ::geteuid() == 0 ? kNobody : ::geteuid();
-}
-
-// Runs fn in a forked child and returns what it returned. With
-// dropRoot, a root child first becomes the user "nobody" (uid 65534), so that
-// permission bits count; the text "cannot drop root" comes back when that
-// is impossible here.
-inline std::string RunInChild(const std::function<std::string()> &fn, bool dropRoot = false) {
-  int pipefd[2];
-  if (::pipe(pipefd) != 0)
-    throw std::runtime_error("pipe failed");
-  // Waiting needs the default SIGCHLD, whatever the code under test set.
-  struct sigaction dfl = {};
-  struct sigaction old = {};
-  dfl.sa_handler = SIG_DFL;
-  ::sigaction(SIGCHLD, &dfl, &old);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipefd[0]);
-    std::string result;
-    if (dropRoot && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      result = "cannot drop root";
-    } else {
-      try {
-        result = fn();
-      } catch (const std::exception &e) {
-        result = std::string("exception: ") + e.what();
-      }
-    }
-    const char *p = result.data();
-    size_t left = result.size();
-    while (left > 0) {
-      const ssize_t n = ::write(pipefd[1], p, left);
-      if (n <= 0)
-        break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(pipefd[1]);
-  std::string result;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-    result.append(buf, static_cast<size_t>(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::sigaction(SIGCHLD, &old, nullptr);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "child died";
-  return result;
-}
-
-// Hands a folder to the user RunInChild(..., true) runs as.
-inline void GiveToUnprivileged(const std::string &path) {
-  if (::geteuid() == 0 && ::chown(path.c_str(), kNobody, kNobody) != 0)
-    throw std::runtime_error("chown failed: " + path);
-}
-
-// Sets the locale variables for one test and puts them back after it. Every
-// variable that picks the locale starts unset; a null value leaves it unset.
-using LocaleVars = std::vector<std::pair<const char *, const char *>>;
-class LocaleEnv {
-public:
-  explicit LocaleEnv(const LocaleVars &vars) {
-    for (const char *name : kNames) {
-      const char *old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::unsetenv(name);
-    }
-    for (const auto &[name, value] : vars)
-      if (value != nullptr)
-        ::setenv(name, value, 1);
-  }
-  ~LocaleEnv() {
-    for (const auto &[name, value] : saved_)
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-  }
-  LocaleEnv(const LocaleEnv &) = delete;
-  LocaleEnv &operator=(const LocaleEnv &) = delete;
-
-private:
-  static constexpr const char *kNames[] = {"LANG", "LC_ALL", "LC_CTYPE", "LOCPATH"};
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-// Builds the Japanese EUC-JP locale "ja_JP.eucJP" into `dir`, for use with
-// LOCPATH=dir. False where the machine lacks localedef or its sources.
-inline bool MakeEucJpLocale(const std::string &dir) {
-  const std::string command =
-      "localedef -i ja_JP -f EUC-JP '" + dir + "/ja_JP.eucJP' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
 }
 
 } // namespace testsupport

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <tuple>
 
 using namespace core;
@@ -408,8 +407,9 @@ TEST_F(SchedulerTest, AChangedFileThatCannotBeReadIsRaisedAndLoggedOnce) {
   const std::string def = dir / "SetKolvo.def";
   testsupport::WriteFile(def, "");
   scheduler_.Table.LoadData(def);
-  std::filesystem::remove(def);
-  ASSERT_EQ(::mkfifo(def.c_str(), 0600), 0);
+  // A folder in its place: something no reader can open, on every system.
+  std::filesystem::remove(testsupport::FsPath(def));
+  ASSERT_TRUE(std::filesystem::create_directory(testsupport::FsPath(def)));
   const std::string cannotOpen = "ﾌｧｲﾙ " + def + " は開けません";
   try {
     scheduler_.Tick(At(2026, 5, 1, 10, 5));

@@ -2,7 +2,6 @@
 
 #include "core/TimeData.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -17,22 +16,22 @@ TEST(StartLogTest, OneLineWithTheLinePidOrReason) {
     StartResult result;
     std::string expected;
   } cases[] = {
-      {3, "/work/every.sh", {4242, 0, {}}, "3 行目 /work/every.sh: pid 4242 で起動しました"},
+      {3, "/work/every.sh", {4242, ""}, "3 行目 /work/every.sh: pid 4242 で起動しました"},
       {100,
        "予定.sh",
-       {-1, ENOENT, {}},
+       {-1, "No such file or directory"},
        "100 行目 予定.sh: 起動できません: No such file or directory"},
       {1,
        "/work/plain.txt",
-       {-1, EACCES, {}},
+       {-1, "Permission denied"},
        "1 行目 /work/plain.txt: 起動できません: Permission denied"},
       {7,
        "/work/two\nlines",
-       {-1, ENOEXEC, {}},
+       {-1, "Exec format error"},
        "7 行目 /work/two\\x0Alines: 起動できません: Exec format error"},
       {2,
        "planted.sh",
-       {-1, EACCES, "だれでも書き込めるフォルダでは、相対パスのプログラムを起動しません"},
+       {-1, "だれでも書き込めるフォルダでは、相対パスのプログラムを起動しません"},
        "2 行目 planted.sh: 起動できません: "
        "だれでも書き込めるフォルダでは、相対パスのプログラムを起動しません"},
   };

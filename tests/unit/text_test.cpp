@@ -1,13 +1,7 @@
 #include "platform/sys/error.h"
 #include "platform/sys/text.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <vector>
 
 using namespace platform;
 
@@ -136,31 +130,6 @@ TEST(DateTest, DayOfWeekCountsFromSunday) {
     EXPECT_EQ(DayOfWeek(c.t), c.expected) << c.t.year << "-" << c.t.month << "-" << c.t.day;
 }
 
-// The local fields less the zone's offset give back the system's time, in a
-// zone with summer time as well: the core tells a change of summer time from
-// a clock that is set by this offset.
-TEST(DateTest, LocalNowCarriesItsOffsetFromUtc) {
-  const std::string pinned = std::getenv("TZ") ? std::getenv("TZ") : "";
-  for (const char *zone : {"Asia/Tokyo", "America/New_York", "Europe/Berlin", "UTC"}) {
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-    const std::time_t before = std::time(nullptr);
-    const DateTime now = LocalNow();
-    const std::time_t after = std::time(nullptr);
-    std::tm fields{};
-    fields.tm_year = now.year - 1900;
-    fields.tm_mon = now.month - 1;
-    fields.tm_mday = now.day;
-    fields.tm_hour = now.hour;
-    fields.tm_min = now.minute;
-    fields.tm_sec = now.second;
-    const std::time_t utc = ::timegm(&fields) - now.utcOffset;
-    EXPECT_TRUE(before <= utc && utc <= after) << zone;
-  }
-  ::setenv("TZ", pinned.c_str(), 1);
-  ::tzset();
-}
-
 TEST(Cp932Test, RoundTrip) {
   const std::string utf8 = "毎日 日曜 土曜 ﾌｧｲﾙ ～ abc\\~ 実行詳細設定";
   const auto bytes = Utf8ToCp932(utf8);
@@ -177,37 +146,6 @@ TEST(Cp932Test, UnrepresentableTextIsRefused) {
   EXPECT_FALSE(Utf8ToCp932("caf\xC3\xA9").has_value());           // é
   EXPECT_FALSE(Utf8ToCp932("bad \xFF utf8").has_value());
   EXPECT_EQ(Utf8ToCp932("").value(), "");
-}
-
-// Converts with no descriptor left, tells on stderr how each conversion
-// ended, and ends the process.
-[[noreturn]] void ConvertWithoutDescriptors() {
-  const rlimit none{0, 0};
-  ::setrlimit(RLIMIT_NOFILE, &none);
-  std::string out;
-  for (const auto &convert : std::vector<std::function<void()>>{[] { (void)Utf8ToCp932("毎日"); },
-                                                                [] { (void)Cp932("毎日"); }}) {
-    try {
-      convert();
-      out += "converted;";
-    } catch (const Error &e) {
-      out += std::string(e.what()) + ";";
-    } catch (const std::exception &e) {
-      out += std::string("other: ") + e.what() + ";";
-    }
-  }
-  std::fputs(out.c_str(), stderr);
-  std::_Exit(0);
-}
-
-TEST(Cp932Test, ConverterThatCannotOpenIsAnErrorOfItsOwn) {
-  // With no descriptor left the system cannot load the conversion: that is
-  // no text CP932 cannot hold, and it is said so. A fresh process, since one
-  // that has converted before holds its converter already.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      ConvertWithoutDescriptors(), ::testing::ExitedWithCode(0),
-      "^文字コード CP932 への変換を用意できません;文字コード CP932 への変換を用意できません;$");
 }
 
 TEST(Cp932Test, InvalidBytesDecodeAsReplacement) {

@@ -1,12 +1,18 @@
 #pragma once
 // Where a name crosses between an entry (CP932 bytes) and the system (a path
-// as the system spells it). The system's file-name encoding is UTF-8 when the
-// locale's character set is plain ASCII (C, POSIX: service managers, cron,
-// an unset LANG), since Qt and GLib take names as UTF-8 there and so the user
-// sees and picks them so; otherwise it is the locale's own character set. The
-// locale is the one the environment names, whether or not this process has
-// called setlocale. These functions are the only crossings between the two
-// kinds of text.
+// as the system spells it). These functions are the only crossings between
+// the two kinds of text.
+//
+// On a POSIX system the file-name encoding is UTF-8 when the locale's
+// character set is plain ASCII (C, POSIX: service managers, cron, an unset
+// LANG), since Qt and GLib take names as UTF-8 there and so the user sees and
+// picks them so; otherwise it is the locale's own character set. The locale
+// is the one the environment names, whether or not this process has called
+// setlocale.
+//
+// On Windows names are UTF-16; a SystemPath holds one in UTF-8, widened at
+// each call of the system. An entry's bytes are read as code page 932 there
+// too, whatever the system's own ANSI code page is.
 #include "platform/sys/text.h"
 
 #include <optional>
@@ -15,7 +21,8 @@
 
 namespace platform {
 
-// A name as the system spells it: what open() and execve() are given.
+// A name as the system spells it: what open() and execve() are given, or on
+// Windows the UTF-8 form of what CreateFileW and CreateProcessW are given.
 using SystemPath = std::string;
 
 // The iconv name of the file-name encoding by the rule above.

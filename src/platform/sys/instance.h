@@ -2,22 +2,24 @@
 // The single-instance guard: a per-user lock of the given name that vanishes
 // with the process holding it.
 #include <functional>
+#include <memory>
 #include <string>
-#include <sys/types.h>
-#include <thread>
-#include <vector>
 
 namespace platform {
 
 class InstanceGuard {
 public:
-  // Where the guard looks (see instance.cpp); tests name places of their own.
+  // A group's number: gid_t on a POSIX system.
+  using GroupId = unsigned int;
+
+  // Where the guard looks on a POSIX system (see posix/instance.cpp); tests
+  // name places of their own. Windows has one place, the session's mutexes.
   struct Places {
     // The folder that holds every user's runtime folder.
     std::string runUserBase = "/run/user";
     // Whether a group holds this user alone, so that a folder that group
     // may write is still the user's own. Unset: the system's groups.
-    std::function<bool(gid_t)> holdsOnlyUser;
+    std::function<bool(GroupId)> holdsOnlyUser;
   };
 
   // Takes the lock "name" in the user's own places.
@@ -41,9 +43,9 @@ private:
   enum class State { Holding, HeldElsewhere, Unavailable };
   void LetGo();
 
-  std::vector<int> fds_;
-  int socket_ = -1;
-  std::thread answering_; // takes and drops whoever asks the socket's owner
+  // What this copy holds the lock by: each system's instance.cpp says.
+  struct Held;
+  std::unique_ptr<Held> held_;
   State state_ = State::Unavailable;
 };
 

@@ -5,7 +5,8 @@
 namespace platform {
 
 struct FileFacts {
-  int error = 0;           // errno of looking the name up; 0 when it exists
+  int error = 0;           // the system's code (errno, GetLastError) of looking the
+                           // name up; 0 when it exists
   bool regular = false;    // a regular file, links followed
   bool executable = false; // this user may execute it
   bool readable = false;   // its first bytes could be read
@@ -15,9 +16,9 @@ struct FileFacts {
   std::string refusal;
 };
 
-// Looks at `name` (in the file-name encoding) as exec would find it: from
-// the current directory when it is relative. Starts nothing; a file that is
-// not regular is never opened.
+// Looks at `name` (the system's name for it) as the launcher would find it:
+// from the current directory when it is relative. Starts nothing; a file
+// that is not regular is never opened.
 FileFacts LookAtFile(const std::string &name);
 
 } // namespace platform

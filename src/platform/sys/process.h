@@ -2,25 +2,28 @@
 #include "platform/sys/filename.h"
 #include "platform/sys/text.h"
 
+#include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform {
 
-// Starts the executable file `name` (CP932; turned into the file-name
-// encoding, filename.h) with no arguments, without a shell and without a PATH
-// search, in this process's environment and directory, in a new session with
-// default signals, inheriting no descriptor beyond 0-2. A relative name is
-// refused where anyone may write the current folder. Never waits; the
-// child is reaped by the system. Tells the new process's id, or the errno
-// that kept it from starting; callers are free to ignore either.
+// The system's number for a process.
+using ProcessId = int64_t;
+
+// Starts the executable file `name` (CP932; turned into the system's name for
+// it, filename.h) with no arguments, without a shell and without a search
+// along a path, in this process's environment and directory, handing on
+// nothing else of this process (each system's file tells what that means
+// there; on a POSIX system a relative name is also refused where anyone may
+// write the current folder, trust.h). Never waits; nothing of the child is
+// kept. Tells the new process's id, or the reason that kept it from starting;
+// callers are free to ignore either.
 struct StartResult {
-  pid_t pid = -1; // > 0 when the program was started
-  int error = 0;  // errno of the failure otherwise
-  // Why the program was not even tried (UTF-8), when it was refused rather
-  // than failed: a relative name where anyone may write (trust.h).
-  std::string refusal;
+  ProcessId pid = -1; // > 0 when the program was started
+  // Otherwise why it did not start (UTF-8): the system's own words for the
+  // failure, or why it was refused without being tried.
+  std::string error;
   explicit operator bool() const { return pid > 0; }
 };
 StartResult StartDetached(const Bytes &name);

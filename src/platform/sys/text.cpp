@@ -1,11 +1,8 @@
 #include "platform/sys/text.h"
 
-#include "platform/sys/converter.h"
 #include "platform/sys/error.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
 namespace platform {
@@ -90,26 +87,6 @@ Bytes Format2(int value) {
   return buf;
 }
 
-DateTime LocalNow() {
-  // The precise clock, not time(): that one reads the kernel's coarse clock,
-  // which lags by up to a scheduler tick, so a tick right after a second
-  // began would still see the old one.
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  const std::time_t now = ts.tv_sec;
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  DateTime t;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = tm.tm_sec;
-  t.utcOffset = static_cast<int>(tm.tm_gmtoff);
-  return t;
-}
-
 Bytes FormatYYMMDD(const DateTime &t) {
   const int yy = ((t.year % 100) + 100) % 100;
   return Format2(yy) + Format2(t.month) + Format2(t.day);
@@ -128,44 +105,26 @@ int DayOfWeek(const DateTime &t) {
   return w + 1;
 }
 
-using detail::Converter;
-using detail::kReplacement;
-
-std::string Cp932ToUtf8(const Bytes &s) {
-  std::string out;
-  // Opening a converter costs more than most conversions; the program has
-  // one thread, so one of each direction serves every call.
-  static Converter conv("UTF-8", "CP932");
-  if (!conv.ok()) {
-    // Without the converter only plain ASCII can be shown faithfully.
-    for (unsigned char c : s)
-      out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(kReplacement);
-    return out;
-  }
-  conv.Run(s, out, [](std::string &o) {
-    o += kReplacement;
-    return true;
-  });
-  return out;
-}
-
-std::optional<Bytes> Utf8ToCp932(const std::string &s) {
-  static Converter conv("CP932", "UTF-8");
-  // Not a text that CP932 cannot hold: the system could not load the
-  // conversion (with no descriptor free, say), and nothing could be encoded.
-  if (!conv.ok())
-    throw Error("文字コード CP932 への変換を用意できません");
-  Bytes out;
-  if (!conv.Run(s, out, [](std::string &) { return false; }))
-    return std::nullopt;
-  return out;
-}
-
 Bytes Cp932(const std::string &utf8) {
   auto bytes = Utf8ToCp932(utf8);
   if (!bytes)
     throw std::logic_error("text not representable in CP932: " + utf8);
   return *bytes;
+}
+
+std::string PrintableName(const std::string &name) {
+  std::string out;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 } // namespace platform

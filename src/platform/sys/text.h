@@ -29,6 +29,8 @@ struct DateTime {
   // tells a change of the zone's offset from a clock that is itself set.
   int utcOffset = 0;
 };
+// The local time now, read from the same clock as WallMicroseconds
+// (clock.h).
 DateTime LocalNow();
 // "yymmdd": year modulo 100, month and day, two digits each.
 Bytes FormatYYMMDD(const DateTime &t);
@@ -45,5 +47,9 @@ std::optional<Bytes> Utf8ToCp932(const std::string &s);
 // UTF-8 literal -> CP932, for the program's own fixed texts (always
 // encodable); raises as Utf8ToCp932 does.
 Bytes Cp932(const std::string &utf8);
+
+// A name as one line of text: control bytes become \xNN, so that a name
+// holding a line break still takes one line of a report or log.
+std::string PrintableName(const std::string &name);
 
 } // namespace platform
