@@ -47,7 +47,7 @@ CheckReport CheckSchedule(const ScheduleTable &table, int64_t linesInFile, const
   if (linesInFile >= firstUnread) {
     std::string lines = std::to_string(firstUnread);
     if (linesInFile > firstUnread)
-      lines += "-" + std::to_string(linesInFile);
+      lines.append("-").append(std::to_string(linesInFile));
     report.lines.push_back(lines + ": 100 行目より後の行は読み込まれません");
     report.cannotStart += linesInFile - firstUnread + 1;
   }

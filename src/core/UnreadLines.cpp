@@ -13,6 +13,7 @@ constexpr size_t kShownLines = 10;
 } // namespace
 
 std::string UnreadLinesNotice(const std::vector<platform::Bytes> &fileLines) {
+  // Built with append: GCC 12 at -O3 misreads "text" + std::to_string(n).
   const size_t slots = ScheduleTable::kSlots;
   if (fileLines.size() <= slots)
     return {};
@@ -24,9 +25,12 @@ std::string UnreadLinesNotice(const std::vector<platform::Bytes> &fileLines) {
                        " 行だけです。次の " + std::to_string(unread) + " 行 (" + numbers +
                        ") は読まれず、起動しません:";
   for (size_t i = slots; i < fileLines.size() && i < slots + kShownLines; ++i)
-    notice += "\n" + std::to_string(i + 1) + ": " + platform::Cp932ToUtf8(fileLines[i]);
+    notice.append("\n")
+        .append(std::to_string(i + 1))
+        .append(": ")
+        .append(platform::Cp932ToUtf8(fileLines[i]));
   if (unread > kShownLines)
-    notice += "\nほか " + std::to_string(unread - kShownLines) + " 行";
+    notice.append("\nほか ").append(std::to_string(unread - kShownLines)).append(" 行");
   return notice;
 }
 

@@ -89,7 +89,7 @@ TEST(KeepLinesAsideTest, AFileThatCannotBeWrittenWholeIsRemoved) {
     const KeptAside kept = KeepLinesAside(path, std::vector<Bytes>(100, std::string(100, 'n')));
     return kept.path + "|" + std::to_string(kept.error);
   });
-  EXPECT_EQ(result, "|" + std::to_string(EFBIG));
+  EXPECT_EQ(result, std::string("|").append(std::to_string(EFBIG)));
   EXPECT_EQ(FolderEntries(dir.path()), Names{"SetKolvo.def"});
   EXPECT_EQ(ReadFile(path), "def\r\n");
 }

@@ -211,7 +211,7 @@ TEST(WriteStartLogTest, AFullSystemLogNeitherWaitsNorLosesCount) {
       const ssize_t n = ::recv(sock, buf, sizeof buf, 0);
       if (n <= 0)
         return got + "|nothing arrived";
-      got += "|" + std::string(buf, static_cast<size_t>(n));
+      got.append("|").append(buf, static_cast<size_t>(n));
     }
     return got;
   });

@@ -17,7 +17,11 @@ namespace {
 constexpr int kMaxNames = 1000;
 
 SystemPath AsideName(const SystemPath &path, int number) {
-  return path + ".unsaved" + (number == 1 ? std::string() : "-" + std::to_string(number));
+  // Appended piece by piece: GCC 12 at -O3 misreads "-" + to_string(n).
+  SystemPath name = path + ".unsaved";
+  if (number > 1)
+    name.append("-").append(std::to_string(number));
+  return name;
 }
 
 } // namespace
