@@ -5,12 +5,14 @@
 #include "editor/Timer2.h"
 #include "platform/sys/text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/qt/Native.h"
 #include "shell/Startup.h"
 #include "shell/Timer1.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QListWidget>
 #include <QPointer>
 
 #include <chrono>
@@ -111,11 +113,11 @@ inline TForm_Timer2 *OpenEditor(const std::string &path, OpenTimes &times) {
   const Clock::time_point t0 = Clock::now();
   auto *editor = new TForm_Timer2;
   editor->Clock = Form_Timer1;
-  editor->Timer1->stop(); // the clock's tick is not part of what is measured
+  editor->Timer1->SetEnabled(false); // the clock's tick is not part of what is measured
   editor->PR_FName = path;
   const Clock::time_point t1 = Clock::now();
-  PaintWatch watch(editor->ListBox_Timer->viewport());
-  editor->show();
+  PaintWatch watch(platform::ui::WidgetOf<QListWidget>(*editor->ListBox_Timer)->viewport());
+  editor->Show();
   const Clock::time_point t2 = Clock::now();
   if (!watch.Wait())
     throw std::runtime_error("the editor's list was never drawn");
@@ -125,7 +127,7 @@ inline TForm_Timer2 *OpenEditor(const std::string &path, OpenTimes &times) {
 }
 
 inline void CloseEditor(TForm_Timer2 *editor) {
-  editor->hide();
+  editor->Hide();
   delete editor;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
@@ -138,10 +140,10 @@ inline void CloseEditor(TForm_Timer2 *editor) {
 // measured work runs, and no program is started.
 inline void StartApplication(platform::ui::Application &app) {
   CreateForms(app);
-  Form_Timer1->Timer1->stop();
-  Form_Timer2->Timer1->stop();
-  PaintWatch watch(Form_Timer1->Panel_Time);
-  Form_Timer1->show();
+  Form_Timer1->Timer1->SetEnabled(false);
+  Form_Timer2->Timer1->SetEnabled(false);
+  PaintWatch watch(platform::ui::WidgetOf(*Form_Timer1->Panel_Time));
+  Form_Timer1->Show();
   if (!watch.Wait())
     throw std::runtime_error("the clock window was never drawn");
 }

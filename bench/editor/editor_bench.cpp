@@ -11,6 +11,7 @@
 // setting up, checking and closing are outside it.
 #include "EditorBench.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,13 +74,14 @@ void Keystroke(benchmark::State &state) {
   bench::OpenTimes opened{};
   TForm_Timer2 *editor = bench::OpenEditor(FileOf(lines), opened);
   platform::ui::ListBox *list = editor->ListBox_Timer;
+  auto *view = platform::ui::WidgetOf<QListWidget>(*list);
 
   // The user picks a line in the middle of the list with the mouse.
   const int row = lines / 2;
-  list->scrollToItem(list->item(row));
+  view->scrollToItem(view->item(row));
   QCoreApplication::processEvents();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                    list->visualItemRect(list->item(row)).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualItemRect(view->item(row)).center());
   if (list->ItemIndex() != row) {
     state.SkipWithError("the line could not be selected");
     bench::CloseEditor(editor);
@@ -88,28 +90,29 @@ void Keystroke(benchmark::State &state) {
   platform::ui::Edit *edit = field == kFname
                                  ? static_cast<platform::ui::Edit *>(editor->Edit_Fname)
                                  : static_cast<platform::ui::Edit *>(editor->MaskEdit_From);
-  edit->setFocus();
+  auto *line = platform::ui::WidgetOf<QLineEdit>(*edit);
+  line->setFocus();
   QCoreApplication::processEvents();
 
   double drawn = 0;
   long n = 0;
-  bench::PaintWatch watch(list->viewport());
+  bench::PaintWatch watch(view->viewport());
   for (auto _ : state) {
     // Every key changes the text: the program name gets an "x" and loses it
     // again; the year's first digit turns 1 and 2 in turn, which moves the
     // line between the front and the back half of the list.
     Qt::Key key;
     if (field == kFname) {
-      edit->setCursorPosition(static_cast<int>(edit->text().size()));
+      line->setCursorPosition(static_cast<int>(line->text().size()));
       key = n % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace;
     } else {
-      edit->setCursorPosition(0);
+      line->setCursorPosition(0);
       key = n % 2 == 0 ? Qt::Key_1 : Qt::Key_2;
     }
     const platform::Bytes before = edit->Text();
     watch.Reset();
     const bench::Clock::time_point t0 = bench::Clock::now();
-    QTest::keyClick(edit, key);
+    QTest::keyClick(line, key);
     const bench::Clock::time_point t1 = bench::Clock::now();
     const bool painted = watch.Wait();
     const bench::Clock::time_point t2 = bench::Clock::now();

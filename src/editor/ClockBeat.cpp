@@ -2,7 +2,7 @@
 
 #include "core/Beat.h"
 #include "platform/sys/clock.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/Timer.h"
 
 void KeepOnTheClockBeat(platform::ui::Timer *timer) {
   const int period = timer->Period();

@@ -5,11 +5,13 @@
 // the editor never includes the clock.
 #include "platform/sys/text.h"
 
-#include <QObject>
+namespace platform::ui {
+class Form;
+}
 
 class ClockWindow {
 public:
-  virtual void Timer1Timer(QObject *sender) = 0;
+  virtual void Timer1Timer(platform::ui::Form *sender) = 0;
   virtual void LoadData() = 0;
   virtual platform::DateTime Now() const = 0;
 

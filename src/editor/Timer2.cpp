@@ -7,6 +7,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "windows/Version.h"
 
 #include <algorithm>
@@ -18,8 +19,10 @@ using namespace platform::ui;
 
 namespace {
 
-const QString kGothicP = QStringLiteral("ＭＳ Ｐゴシック");
-const QString kMinchoP = QStringLiteral("ＭＳ Ｐ明朝");
+const Font kGothicP12{"ＭＳ Ｐゴシック", 12};
+const Font kGothicP16{"ＭＳ Ｐゴシック", 16};
+const Font kMinchoP16{"ＭＳ Ｐ明朝", 16};
+const Font kMinchoP48{"ＭＳ Ｐ明朝", 48};
 
 // The weekday box lists Monday first; the file's words and codes start with Sunday.
 const std::vector<Bytes> &BoxWords() {
@@ -50,14 +53,14 @@ int PositionFor(int top, int32_t value) {
 
 } // namespace
 
-QPointer<TForm_Timer2> Form_Timer2;
+FormRef<TForm_Timer2> Form_Timer2;
 
 TForm_Timer2::TForm_Timer2() {
-  setWindowTitle(QStringLiteral("実行詳細設定"));
+  SetCaption("実行詳細設定");
   SetTitleButtons(false);
   SetCentreOnFirstShow(true);
-  SetControlFont(this, MakeFont(kGothicP, 12));
-  SetFixedClientSize(723, 474);
+  SetFont(kGothicP12);
+  SetClientSize(723, 474);
 
   // The timer is the form's own, made at once: the hidden editor of
   // start-up runs the clock's tick with it from the start.
@@ -70,115 +73,76 @@ TForm_Timer2::TForm_Timer2() {
 }
 
 void TForm_Timer2::CreateControls() {
-  Index1 = new QMenu(QStringLiteral("Help"), this);
-  Index1->setObjectName(QStringLiteral("Index1"));
-  K1 = Index1->addAction(QStringLiteral("バージョン情報"));
-  K1->setObjectName(QStringLiteral("K1"));
-  // The box opens once the menu has closed, not from inside its handler.
-  connect(
-      K1, &QAction::triggered, this, [this] { Dispatch([this] { K1Click(); }); },
-      Qt::QueuedConnection);
+  SetMainMenu(
+      {"MainMenu1", {{"Index1", "Help", {{"K1", "バージョン情報", [this] { K1Click(); }}}}}});
 
-  client_ = new QWidget(this);
-  client_->setObjectName(QStringLiteral("client"));
-  SetMainMenu("MainMenu1", {Index1}, client_);
-  QWidget *c = client_;
+  Panel_Time = new Panel(*this, "Panel_Time", Panel::Bevel::RaisedLowered, {19, 42, 191, 60});
+  Panel_Time->SetFont(kMinchoP48);
+  Panel_Time->SetFontColour(Colour::Black);
 
-  Panel_Time = new Panel(c, Panel::Bevel::RaisedLowered);
-  Place(Panel_Time, "Panel_Time", 19, 42, 191, 60);
-  SetControlFont(Panel_Time, MakeFont(kMinchoP, 48));
-  QPalette black = Panel_Time->palette();
-  black.setColor(QPalette::WindowText, Qt::black);
-  black.setColor(QPalette::Text, Qt::black);
-  Panel_Time->setPalette(black);
+  BitBtn_New = new Button(*this, "BitBtn_New", "追加", {400, 8, 75, 25});
+  BitBtn_NG = new Button(*this, "BitBtn_NG", "設定終了", {640, 8, 75, 26});
 
-  BitBtn_New = new Button(c, QStringLiteral("追加"));
-  Place(BitBtn_New, "BitBtn_New", 400, 8, 75, 25);
-  BitBtn_NG = new Button(c, QStringLiteral("設定終了"));
-  Place(BitBtn_NG, "BitBtn_NG", 640, 8, 75, 26);
-
-  Panel_Disp1 = new Panel(c, Panel::Bevel::Raised);
-  Place(Panel_Disp1, "Panel_Disp1", 19, 17, 191, 25);
+  Panel_Disp1 = new Panel(*this, "Panel_Disp1", Panel::Bevel::Raised, {19, 17, 191, 25});
   Panel_Disp1->SetCaption(Cp932("現    在    時    刻"));
 
-  Label1 = MakeLabel(c, "Label1", QStringLiteral("時"), 502, 82);
-  Label2 = MakeLabel(c, "Label2", QStringLiteral("分"), 575, 83);
+  Label1 = new Label(*this, "Label1", "時", {502, 82});
+  Label2 = new Label(*this, "Label2", "分", {575, 83});
 
-  ComboBox_Week = new ComboBox(c);
-  Place(ComboBox_Week, "ComboBox_Week", 605, 76, 68, 24);
+  ComboBox_Week = new ComboBox(*this, "ComboBox_Week", {605, 76, 68, 24});
   ComboBox_Week->SetItems(BoxWords());
-  ComboBox_Week->setMaxVisibleItems(8);
-  SetControlFont(ComboBox_Week, MakeFont(kGothicP, 16));
-  ComboBox_Week->setPalette(black);
+  ComboBox_Week->SetDropDownCount(8);
+  ComboBox_Week->SetFont(kGothicP16);
+  ComboBox_Week->SetFontColour(Colour::Black);
 
-  Label3 = MakeLabel(c, "Label3", QStringLiteral("期間指定"), 244, 56);
-  Label4 = MakeLabel(c, "Label4", QStringLiteral("～"), 335, 80);
+  Label3 = new Label(*this, "Label3", "期間指定", {244, 56});
+  Label4 = new Label(*this, "Label4", "～", {335, 80});
 
-  MaskEdit_From = new MaskEdit(c);
-  Place(MaskEdit_From, "MaskEdit_From", 252, 76, 76, 24);
-  MaskEdit_To = new MaskEdit(c);
-  Place(MaskEdit_To, "MaskEdit_To", 358, 76, 74, 24);
+  MaskEdit_From = new MaskEdit(*this, "MaskEdit_From", {252, 76, 76, 24});
+  MaskEdit_To = new MaskEdit(*this, "MaskEdit_To", {358, 76, 74, 24});
 
-  Label5 = MakeLabel(c, "Label5", QStringLiteral("実行間隔"), 598, 56);
-  Label6 = MakeLabel(c, "Label6", QStringLiteral("実行時間"), 447, 57);
+  Label5 = new Label(*this, "Label5", "実行間隔", {598, 56});
+  Label6 = new Label(*this, "Label6", "実行時間", {447, 57});
 
-  Edit_hh = new Edit(c);
-  Place(Edit_hh, "Edit_hh", 453, 76, 33, 24);
-  ScrollBar_hh = new ScrollBar(c, 0, 23);
-  Place(ScrollBar_hh, "ScrollBar_hh", 486, 76, 15, 24);
-  Edit_mm = new Edit(c);
-  Place(Edit_mm, "Edit_mm", 522, 76, 33, 24);
-  ScrollBar_mm = new ScrollBar(c, 0, 59);
-  Place(ScrollBar_mm, "ScrollBar_mm", 556, 76, 15, 24);
+  Edit_hh = new Edit(*this, "Edit_hh", {453, 76, 33, 24});
+  ScrollBar_hh = new ScrollBar(*this, "ScrollBar_hh", {486, 76, 15, 24}, 0, 23);
+  Edit_mm = new Edit(*this, "Edit_mm", {522, 76, 33, 24});
+  ScrollBar_mm = new ScrollBar(*this, "ScrollBar_mm", {556, 76, 15, 24}, 0, 59);
   for (Edit *field :
        {static_cast<Edit *>(MaskEdit_From), static_cast<Edit *>(MaskEdit_To), Edit_hh, Edit_mm}) {
-    SetControlFont(field, MakeFont(kGothicP, 16));
-    field->setPalette(black);
+    field->SetFont(kGothicP16);
+    field->SetFontColour(Colour::Black);
   }
   // The time fields only show what their bars set.
-  Edit_hh->setEnabled(false);
-  Edit_mm->setEnabled(false);
+  Edit_hh->SetEnabled(false);
+  Edit_mm->SetEnabled(false);
 
-  BitBtn_Files = new Button(c, QStringLiteral("参照"));
-  Place(BitBtn_Files, "BitBtn_Files", 640, 128, 75, 25);
-  BitBtn_Del = new Button(c, QStringLiteral("削除"));
-  Place(BitBtn_Del, "BitBtn_Del", 480, 8, 75, 26);
+  BitBtn_Files = new Button(*this, "BitBtn_Files", "参照", {640, 128, 75, 25});
+  BitBtn_Del = new Button(*this, "BitBtn_Del", "削除", {480, 8, 75, 26});
 
-  Label7 = MakeLabel(c, "Label7", QStringLiteral("実行ファイル名"), 22, 112);
-  Edit_Fname = new Edit(c);
-  Place(Edit_Fname, "Edit_Fname", 18, 128, 615, 24);
+  Label7 = new Label(*this, "Label7", "実行ファイル名", {22, 112});
+  Edit_Fname = new Edit(*this, "Edit_Fname", {18, 128, 615, 24});
   Edit_Fname->SetMaxChars(255);
-  SetControlFont(Edit_Fname, MakeFont(kMinchoP, 16));
-  Edit_Fname->setPalette(black);
+  Edit_Fname->SetFont(kMinchoP16);
+  Edit_Fname->SetFontColour(Colour::Black);
 
-  Label8 = MakeLabel(c, "Label8", QStringLiteral("(From)"), 18, 160);
-  Label10 = MakeLabel(c, "Label10", QStringLiteral("(To)"), 96, 160);
-  Label12 = MakeLabel(c, "Label12", QStringLiteral("実行"), 168, 160);
-  Label11 = MakeLabel(c, "Label11", QStringLiteral("実行"), 216, 160);
-  Label9 = MakeLabel(c, "Label9", QStringLiteral("実行期間"), 18, 176);
-  Label13 = MakeLabel(c, "Label13", QStringLiteral("時間"), 168, 176);
-  Label15 = MakeLabel(c, "Label15", QStringLiteral("間隔"), 216, 176);
-  Label14 = MakeLabel(c, "Label14", QStringLiteral("実行ファイル名"), 288, 176);
+  Label8 = new Label(*this, "Label8", "(From)", {18, 160});
+  Label10 = new Label(*this, "Label10", "(To)", {96, 160});
+  Label12 = new Label(*this, "Label12", "実行", {168, 160});
+  Label11 = new Label(*this, "Label11", "実行", {216, 160});
+  Label9 = new Label(*this, "Label9", "実行期間", {18, 176});
+  Label13 = new Label(*this, "Label13", "時間", {168, 176});
+  Label15 = new Label(*this, "Label15", "間隔", {216, 176});
+  Label14 = new Label(*this, "Label14", "実行ファイル名", {288, 176});
 
-  ListBox_Timer = new ListBox(c);
-  Place(ListBox_Timer, "ListBox_Timer", 16, 192, 689, 273);
-  SetControlFont(ListBox_Timer, MakeFont(kMinchoP, 16));
-  ListBox_Timer->setPalette(black);
+  ListBox_Timer = new ListBox(*this, "ListBox_Timer", {16, 192, 689, 273});
+  ListBox_Timer->SetFont(kMinchoP16);
+  ListBox_Timer->SetFontColour(Colour::Black);
 
-  BitBtn_Save = new Button(c, QStringLiteral("保存"));
-  Place(BitBtn_Save, "BitBtn_Save", 560, 8, 75, 25);
+  BitBtn_Save = new Button(*this, "BitBtn_Save", "保存", {560, 8, 75, 25});
 
-  setTabOrder(BitBtn_New, BitBtn_NG);
-  setTabOrder(BitBtn_NG, ComboBox_Week);
-  setTabOrder(ComboBox_Week, MaskEdit_From);
-  setTabOrder(MaskEdit_From, MaskEdit_To);
-  setTabOrder(MaskEdit_To, ScrollBar_hh);
-  setTabOrder(ScrollBar_hh, ScrollBar_mm);
-  setTabOrder(ScrollBar_mm, BitBtn_Files);
-  setTabOrder(BitBtn_Files, BitBtn_Del);
-  setTabOrder(BitBtn_Del, Edit_Fname);
-  setTabOrder(Edit_Fname, ListBox_Timer);
-  setTabOrder(ListBox_Timer, BitBtn_Save);
+  SetTabOrder({BitBtn_New, BitBtn_NG, ComboBox_Week, MaskEdit_From, MaskEdit_To, ScrollBar_hh,
+               ScrollBar_mm, BitBtn_Files, BitBtn_Del, Edit_Fname, ListBox_Timer, BitBtn_Save});
 
   BitBtn_New->OnClick = [this] { BitBtn_NewClick(); };
   BitBtn_NG->OnClick = [this] { BitBtn_NGClick(); };
@@ -196,7 +160,7 @@ void TForm_Timer2::CreateControls() {
   ListBox_Timer->OnClick = [this] { ListBox_TimerClick(); };
 }
 
-void TForm_Timer2::Timer1Timer(QObject *sender) {
+void TForm_Timer2::Timer1Timer(Form *sender) {
   (void)sender;
   if (Clock != nullptr)
     Clock->Timer1Timer(this);
@@ -212,7 +176,7 @@ void TForm_Timer2::ReadList() {
 void TForm_Timer2::FormShow() {
   ReadList();
   LoadingScope loading(Loading);
-  fileFilter_ = QStringLiteral("実行ﾌｧｲﾙ (*.exe)|*.exe|全てのﾌｧｲﾙ (*.*)|*.*");
+  fileFilter_ = "実行ﾌｧｲﾙ (*.exe)|*.exe|全てのﾌｧｲﾙ (*.*)|*.*";
   ComboBox_Week->SetItemIndex(0);
   ComboBox_Week->SetText(Cp932("毎日"));
 
@@ -234,7 +198,7 @@ void TForm_Timer2::FormShow() {
 bool TForm_Timer2::AskToSaveEdits() {
   if (ListBox_Timer->Lines() == savedLines_)
     return true;
-  switch (AskYesNoCancel(this, QStringLiteral("変更を保存しますか?"))) {
+  switch (AskYesNoCancel(*this, "変更を保存しますか?")) {
   case Answer::Yes:
     BitBtn_SaveClick(); // an error here keeps the edits, and the window open
     return true;
@@ -350,7 +314,7 @@ void TForm_Timer2::BitBtn_SaveClick() {
   // lines the clock reads: the user learns which, once for the whole save.
   const std::string unread = core::UnreadLinesNotice(savedLines_);
   if (!unread.empty())
-    ShowWarning(this, unread);
+    ShowWarning(*this, unread);
 }
 
 void TForm_Timer2::BitBtn_NewClick() {
@@ -366,8 +330,7 @@ void TForm_Timer2::BitBtn_DelClick() {
 }
 
 void TForm_Timer2::BitBtn_FilesClick() {
-  const std::optional<Bytes> chosen =
-      OpenFileDialog(this, fileFilter_, QStringLiteral("Def"), lastChosenFile_);
+  const std::optional<Bytes> chosen = OpenFileDialog(*this, fileFilter_, "Def", lastChosenFile_);
   if (!chosen)
     return;
   lastChosenFile_ = *chosen;
@@ -375,11 +338,11 @@ void TForm_Timer2::BitBtn_FilesClick() {
 }
 
 void TForm_Timer2::BitBtn_NGClick() {
-  close();
+  Close();
 }
 
 void TForm_Timer2::K1Click() {
   Application::Instance().CreateForm(Form_Help);
-  Form_Help->SetOwner(this);
+  Form_Help->SetOwner(*this);
   Form_Help->ShowModal();
 }

@@ -6,13 +6,13 @@
 #include "editor/ClockWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
+#include "platform/ui/Timer.h"
 
-#include <QLabel>
-#include <QMenuBar>
-#include <QPointer>
+#include <string>
+#include <vector>
 
 class TForm_Timer2 : public platform::ui::Form {
-  Q_OBJECT
 public:
   TForm_Timer2();
 
@@ -21,28 +21,26 @@ public:
   platform::ui::Panel *Panel_Time = nullptr;
   platform::ui::Button *BitBtn_New = nullptr, *BitBtn_NG = nullptr;
   platform::ui::Panel *Panel_Disp1 = nullptr;
-  QLabel *Label1 = nullptr, *Label2 = nullptr;
+  platform::ui::Label *Label1 = nullptr, *Label2 = nullptr;
   platform::ui::ComboBox *ComboBox_Week = nullptr;
-  QLabel *Label3 = nullptr, *Label4 = nullptr;
+  platform::ui::Label *Label3 = nullptr, *Label4 = nullptr;
   platform::ui::MaskEdit *MaskEdit_From = nullptr, *MaskEdit_To = nullptr;
-  QLabel *Label5 = nullptr, *Label6 = nullptr;
+  platform::ui::Label *Label5 = nullptr, *Label6 = nullptr;
   platform::ui::Timer *Timer1 = nullptr;
   platform::ui::Edit *Edit_hh = nullptr;
   platform::ui::ScrollBar *ScrollBar_hh = nullptr;
   platform::ui::Edit *Edit_mm = nullptr;
   platform::ui::ScrollBar *ScrollBar_mm = nullptr;
   platform::ui::Button *BitBtn_Files = nullptr, *BitBtn_Del = nullptr;
-  QLabel *Label7 = nullptr;
+  platform::ui::Label *Label7 = nullptr;
   platform::ui::Edit *Edit_Fname = nullptr;
-  QLabel *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr,
-         *Label14 = nullptr;
+  platform::ui::Label *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr,
+                      *Label14 = nullptr;
   platform::ui::ListBox *ListBox_Timer = nullptr;
   platform::ui::Button *BitBtn_Save = nullptr;
-  // The main menu bar, made when the window is first shown.
-  QMenuBar *MainMenu1() const { return MainMenu(); }
-  QMenu *Index1 = nullptr;
-  QAction *K1 = nullptr;
-  QLabel *Label8 = nullptr, *Label13 = nullptr, *Label15 = nullptr;
+  // The main menu MainMenu1 (Index1 "Help" with K1) is made with the
+  // controls; its bar when the window is first shown.
+  platform::ui::Label *Label8 = nullptr, *Label13 = nullptr, *Label15 = nullptr;
 
   // The definition file's full name, set by whoever opens the editor.
   platform::Bytes PR_FName;
@@ -53,7 +51,7 @@ public:
   // 1 while the editor fills its own fields, so that filling composes nothing.
   int Loading = 0;
 
-  void Timer1Timer(QObject *sender);
+  void Timer1Timer(platform::ui::Form *sender);
   void ScrollBar_hhChange();
   void ScrollBar_mmChange();
   void BitBtn_NGClick();
@@ -74,8 +72,7 @@ protected:
   void FormEnding() override;
 
 private:
-  QWidget *client_; // the client area below the menu bar
-  QString fileFilter_;
+  std::string fileFilter_;
   platform::Bytes lastChosenFile_;
   // The lines as the file last held them, to tell unsaved changes on close.
   std::vector<platform::Bytes> savedLines_;
@@ -90,4 +87,4 @@ private:
 
 // The editor made last: the hidden one of start-up, then the one opened from
 // the clock; empty once that one is freed.
-extern QPointer<TForm_Timer2> Form_Timer2;
+extern platform::ui::FormRef<TForm_Timer2> Form_Timer2;

@@ -4,7 +4,6 @@
 #include "core/ScheduleCheck.h"
 #include "platform/sys/error.h"
 #include "platform/sys/files.h"
-#include "platform/sys/posix/trust.h"
 
 #include <cstdio>
 

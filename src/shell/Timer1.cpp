@@ -11,27 +11,23 @@ using platform::Bytes;
 using namespace platform::ui;
 
 Bytes DefFile;
-QPointer<TForm_Timer1> Form_Timer1;
+FormRef<TForm_Timer1> Form_Timer1;
 
 TForm_Timer1::TForm_Timer1() : Schedule(LaunchAndLog, LogCheckProblem) {
-  setWindowTitle(QStringLiteral("時計"));
+  SetCaption("時計");
   SetTitleButtons(false);
-  SetFixedClientSize(190, 62);
+  SetClientSize(190, 62);
   // Always the same corner, wherever the clock was when the program last
   // ended: the clock is meant to sit in one known place. On a screen too
   // small for that place it is moved just far enough to be seen and clicked.
-  move(0, 650);
+  SetPosition({0, 650});
   SetKeepOnScreen(true);
-  SetControlFont(this, MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+  SetFont({"ＭＳ Ｐゴシック", 12});
 
-  Panel_Time = new Panel(this, Panel::Bevel::None);
-  Place(Panel_Time, "Panel_Time", 0, 0, 190, 60);
-  SetControlFont(Panel_Time, MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 48));
-  Panel_Time->setAutoFillBackground(true);
-  QPalette pal = Panel_Time->palette();
-  pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-  pal.setColor(QPalette::WindowText, Qt::black);
-  Panel_Time->setPalette(pal);
+  Panel_Time = new Panel(*this, "Panel_Time", Panel::Bevel::None, {0, 0, 190, 60});
+  Panel_Time->SetFont({"ＭＳ Ｐ明朝", 48});
+  Panel_Time->SetColour(Colour::ButtonFace);
+  Panel_Time->SetFontColour(Colour::Black);
   Panel_Time->OnDblClick = [this] { Panel_TimeDblClick(); };
 
   Timer1 = new Timer(this, 100);
@@ -56,7 +52,7 @@ void TForm_Timer1::LoadData() {
   Schedule.Table.LoadData(DefFile);
 }
 
-void TForm_Timer1::Timer1Timer(QObject *sender) {
+void TForm_Timer1::Timer1Timer(Form *sender) {
   (void)sender;
   const platform::DateTime now = Now();
   // Both panels show the time before the check, which may raise an error.

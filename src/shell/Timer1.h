@@ -6,8 +6,8 @@
 #include "editor/ClockWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
-
-#include <QPointer>
+#include "platform/ui/FormRef.h"
+#include "platform/ui/Timer.h"
 
 #include <functional>
 
@@ -15,7 +15,6 @@
 extern platform::Bytes DefFile;
 
 class TForm_Timer1 : public platform::ui::Form, public ClockWindow {
-  Q_OBJECT
 public:
   TForm_Timer1();
 
@@ -25,7 +24,7 @@ public:
   // The schedule table (TimeList, NextIndex) and the minute gate live here.
   core::Scheduler Schedule;
 
-  void Timer1Timer(QObject *sender) override;
+  void Timer1Timer(platform::ui::Form *sender) override;
   void Panel_TimeDblClick();
   void LoadData() override;
   platform::DateTime Now() const override { return ReadClock(); }
@@ -45,4 +44,4 @@ private:
 };
 
 // The clock window, the main window.
-extern QPointer<TForm_Timer1> Form_Timer1;
+extern platform::ui::FormRef<TForm_Timer1> Form_Timer1;

@@ -1,47 +1,40 @@
 #include "windows/Version.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-
 using namespace platform::ui;
 
-QPointer<TForm_Help> Form_Help;
+FormRef<TForm_Help> Form_Help;
 
 TForm_Help::TForm_Help() {
-  setWindowTitle(QStringLiteral("バージョン情報"));
+  SetCaption("バージョン情報");
   SetTitleButtons(true);
-  SetFixedClientSize(306, 135);
+  SetClientSize(306, 135);
   SetCentreOnFirstShow(true);
-  SetControlFont(this, MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+  SetFont({"ＭＳ Ｐゴシック", 12});
   MakeControls([this] { CreateControls(); });
 }
 
 void TForm_Help::CreateControls() {
-  Image1 = new QLabel(this);
-  Place(Image1, "Image1", 8, 8, 32, 32);
-  Image1->setPixmap(XpmPicture(QStringLiteral(":/MAINICON.xpm")));
+  Image1 = new Picture(*this, "Image1", {8, 8, 32, 32});
+  Image1->LoadResource("MAINICON");
 
-  const QFont mincho13 = MakeFont(QStringLiteral("ＭＳ 明朝"), 13);
-  Label1 = MakeLabel(this, "Label1", QStringLiteral("Ｐｌａｎｄｒｅｌ Ver 1.02"), 56, 8,
-                     MakeFont(QStringLiteral("ＭＳ 明朝"), 15));
-  Label3 = MakeLabel(this, "Label3", QStringLiteral("１９９７／０８／１２"), 67, 36, mincho13);
-  Label2 = MakeLabel(this, "Label2", QStringLiteral("時刻を決めてプログラムを起動する小さな時計"),
-                     24, 64, mincho13);
-  Label4 = MakeLabel(this, "Label4", QStringLiteral("（Plandrel 開発チーム）"), 64, 88, mincho13);
-  Label5 = MakeLabel(this, "Label5", QStringLiteral("ご連絡はプロジェクトの課題管理までどうぞ"), 24,
-                     112, mincho13);
+  const Font mincho13{"ＭＳ 明朝", 13};
+  Label1 = new Label(*this, "Label1", "Ｐｌａｎｄｒｅｌ Ver 1.02", {56, 8}, Font{"ＭＳ 明朝", 15});
+  Label3 = new Label(*this, "Label3", "１９９７／０８／１２", {67, 36}, mincho13);
+  Label2 =
+      new Label(*this, "Label2", "時刻を決めてプログラムを起動する小さな時計", {24, 64}, mincho13);
+  Label4 = new Label(*this, "Label4", "（Plandrel 開発チーム）", {64, 88}, mincho13);
+  Label5 =
+      new Label(*this, "Label5", "ご連絡はプロジェクトの課題管理までどうぞ", {24, 112}, mincho13);
 
-  BitBtn_OK = new Button(this, QStringLiteral("OK"));
-  Place(BitBtn_OK, "BitBtn_OK", 224, 32, 75, 25);
-  SetControlFont(BitBtn_OK, MakeFont(QStringLiteral("ＭＳ ゴシック"), 15));
+  BitBtn_OK = new Button(*this, "BitBtn_OK", "OK", {224, 32, 75, 25});
+  BitBtn_OK->SetFont({"ＭＳ ゴシック", 15});
   BitBtn_OK->OnClick = [this] { BitBtn_OKClick(); };
   // The only control that takes the focus, so Enter always reaches it.
-  setFocusProxy(BitBtn_OK);
-  BitBtn_OK->setFocus();
+  SetActiveControl(*BitBtn_OK);
 }
 
 void TForm_Help::BitBtn_OKClick() {
-  close();
+  Close();
 }
 
 void TForm_Help::FormClose(bool &allow) {
@@ -49,12 +42,9 @@ void TForm_Help::FormClose(bool &allow) {
   Release();
 }
 
-void TForm_Help::keyPressEvent(QKeyEvent *event) {
+void TForm_Help::FormReturnKey() {
   // OK is the only control that takes the focus, so Enter always means OK.
   // Escape is left alone on purpose: the box closes only when asked to.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    BitBtn_OK->click();
-    return;
-  }
-  Form::keyPressEvent(event);
+  if (BitBtn_OK != nullptr)
+    BitBtn_OK->Click();
 }

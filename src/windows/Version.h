@@ -4,31 +4,28 @@
 // each time and shows it modally; it frees itself when closed.
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
-
-#include <QLabel>
-#include <QPointer>
+#include "platform/ui/FormRef.h"
 
 class TForm_Help : public platform::ui::Form {
-  Q_OBJECT
 public:
   TForm_Help();
 
   // The controls: null until made (the start-up box makes them once the
   // clock is on screen).
   platform::ui::Button *BitBtn_OK = nullptr;
-  QLabel *Label1 = nullptr;
-  QLabel *Image1 = nullptr;
-  QLabel *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
+  platform::ui::Label *Label1 = nullptr;
+  platform::ui::Picture *Image1 = nullptr;
+  platform::ui::Label *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
 
   void BitBtn_OKClick();
 
 protected:
   void FormClose(bool &allow) override;
-  void keyPressEvent(QKeyEvent *event) override;
+  void FormReturnKey() override;
 
 private:
   void CreateControls();
 };
 
 // The About box made last; empty once it is freed.
-extern QPointer<TForm_Help> Form_Help;
+extern platform::ui::FormRef<TForm_Help> Form_Help;

@@ -5,12 +5,12 @@
 #include "platform/sys/text.h"
 #include "shell/Timer1.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
-
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using platform::Bytes;
@@ -22,19 +22,40 @@ inline Bytes Line(const std::string &from, const std::string &to, const std::str
   return from + "  " + to + "  " + time + "  " + Cp932(week) + "        " + fname;
 }
 
-inline Bytes ReadAll(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
+inline Bytes ReadAll(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f)
     return "<unreadable>";
-  const QByteArray data = f.readAll();
-  return Bytes(data.constData(), static_cast<size_t>(data.size()));
+  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-inline void WriteAll(const QString &path, const Bytes &bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+inline bool WriteAll(const std::string &path, const Bytes &bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f);
 }
+
+// A folder of the test's own, removed with everything in it at the end.
+class TempDir {
+public:
+  TempDir() {
+    std::string name = (std::filesystem::temp_directory_path() / "plandrel-gui-XXXXXX").string();
+    if (mkdtemp(name.data()) != nullptr)
+      path_ = name;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  bool Valid() const { return !path_.empty(); }
+  const std::string &Path() const { return path_; }
+  std::string FilePath(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+  std::string path_;
+};
 
 // The time the editor tests hand the clock: a Wednesday morning, so that no
 // test depends on the hour or the day it runs at.

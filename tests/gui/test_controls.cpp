@@ -5,9 +5,15 @@
 #include "platform/sys/error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Dispatch.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/qt/Native.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -18,12 +24,16 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QWindow>
@@ -93,6 +103,17 @@ QString OkText() {
   return ModalHelper::Plain(probe.button(QMessageBox::Ok)->text());
 }
 
+// The font the toolkit makes of a Japanese font name and a character height.
+QFont MakeFont(const QString &face, int charHeight) {
+  return ToQFont({face.toStdString(), charHeight});
+}
+
+// Shows a form and waits until it is on screen.
+bool ShowOnScreen(Form &form) {
+  form.Show();
+  return QTest::qWaitForWindowExposed(WidgetOf(form));
+}
+
 // A form whose handlers the test sets.
 class ProbeForm : public Form {
 public:
@@ -107,7 +128,8 @@ protected:
   void FormReturnKey() override { ++returnKeys; }
   void FormShow() override {
     ++shows;
-    exposedAtShow = windowHandle() != nullptr && windowHandle()->isExposed();
+    QWindow *window = WidgetOf(*this)->windowHandle();
+    exposedAtShow = window != nullptr && window->isExposed();
     if (onShow)
       onShow();
   }
@@ -122,15 +144,15 @@ protected:
 // the form's name in log, and whether the main form was on screen by then.
 class LateForm : public ProbeForm {
 public:
-  LateForm(std::string name, std::vector<std::string> &log, const QPointer<ProbeForm> &mainForm) {
+  LateForm(std::string name, std::vector<std::string> &log, const FormRef<ProbeForm> &mainForm) {
     MakeControls([this, name, &log, mainForm] {
-      label = new QLabel(QStringLiteral("late"), this);
-      const bool onScreen =
-          mainForm && mainForm->windowHandle() != nullptr && mainForm->windowHandle()->isExposed();
+      label = new Label(*this, "label", "late", {0, 0});
+      QWindow *window = mainForm ? WidgetOf(*mainForm)->windowHandle() : nullptr;
+      const bool onScreen = window != nullptr && window->isExposed();
       log.push_back(name + (onScreen ? " after" : " before"));
     });
   }
-  QLabel *label = nullptr;
+  Label *label = nullptr;
 };
 
 std::vector<Bytes> Words() {
@@ -288,7 +310,8 @@ void ControlsTest::titleFromProgramPath() {
 }
 
 void ControlsTest::applicationTitleAndJapaneseQtTexts() {
-  QCOMPARE(Application::Instance().Title(), QStringLiteral("Test_controls"));
+  QCOMPARE(QString::fromStdString(Application::Instance().Title()),
+           QStringLiteral("Test_controls"));
   // Qt's own button texts come from its Japanese translation.
   QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
 }
@@ -358,7 +381,7 @@ void ControlsTest::errorBoxLooksAsRequired() {
   ModalHelper helper(ReadAndPress(seen, OkText()));
   Application::Instance().ShowError("ﾌｧｲﾙ /tmp/x は開けません");
   QVERIFY(helper.Answered());
-  QCOMPARE(seen.caption, Application::Instance().Title());
+  QCOMPARE(seen.caption, QString::fromStdString(Application::Instance().Title()));
   QCOMPARE(seen.text, QStringLiteral("ﾌｧｲﾙ /tmp/x は開けません."));
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QCOMPARE(seen.buttons, QStringList{OkText()});
@@ -413,14 +436,15 @@ void ControlsTest::deferredErrorComesFromTheLoop() {
 
 void ControlsTest::timerRunsOnBehindItsOwnErrorBox() {
   Timer timer(nullptr, 5);
+  const QTimer &qtimer = timer.GetNative().timer;
   int ticks = 0;
   timer.OnTimer = [&] {
     ++ticks;
     if (ticks == 1)
       throw platform::Error("tick");
   };
-  QVERIFY(timer.isActive());
-  QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+  QVERIFY(timer.Enabled());
+  QCOMPARE(qtimer.timerType(), Qt::PreciseTimer);
   int ticksWhileOpen = 0;
   ModalHelper helper([&](QWidget *box) {
     // The box is open: the same timer keeps running its handler.
@@ -431,7 +455,7 @@ void ControlsTest::timerRunsOnBehindItsOwnErrorBox() {
   });
   QVERIFY(helper.Wait());
   QVERIFY(ticksWhileOpen >= 3);
-  timer.stop();
+  timer.SetEnabled(false);
 }
 
 void ControlsTest::timerErrorIsNotStackedOnItsOwnOpenBox() {
@@ -464,28 +488,29 @@ void ControlsTest::timerErrorIsNotStackedOnItsOwnOpenBox() {
   QTest::qWait(20);
   const int answered = boxes.shown;
   QTRY_VERIFY(boxes.shown > answered);
-  timer.stop();
+  timer.SetEnabled(false);
   QTest::qWait(20); // the boxes still on their way come out and are closed
 }
 
 void ControlsTest::timerOnABeatIsArmedWithItsDelay() {
   Timer timer(nullptr, 100);
+  const QTimer &qtimer = timer.GetNative().timer;
   int asked = 0, ticks = 0;
   timer.OnTimer = [&] { ++ticks; };
   timer.FollowBeat([&] { return 7 + asked++; });
   // Armed at once from the beat, not after a first period.
-  QCOMPARE(timer.interval(), 7);
+  QCOMPARE(qtimer.interval(), 7);
   QCOMPARE(timer.Period(), 100);
   QTRY_VERIFY(ticks >= 2);
-  QVERIFY(timer.interval() != 7); // asked anew at each expiry
+  QVERIFY(qtimer.interval() != 7); // asked anew at each expiry
   // A handler that stops its timer leaves it stopped.
   timer.OnTimer = [&] {
     ++ticks;
-    timer.stop();
+    timer.SetEnabled(false);
   };
   const int before = ticks;
   QTRY_COMPARE(ticks, before + 1);
-  QVERIFY(!timer.isActive());
+  QVERIFY(!timer.Enabled());
   QTest::qWait(100);
   QCOMPARE(ticks, before + 1);
 }
@@ -507,12 +532,12 @@ void ControlsTest::timersOnOneBeatRunInOneWakeUp() {
   Timer first(nullptr, 100), second(nullptr, 100);
   first.OnTimer = [&] {
     seen += 'A';
-    first.stop();
+    first.SetEnabled(false);
     QTimer::singleShot(0, [&] { seen += 'Z'; });
   };
   second.OnTimer = [&] {
     seen += 'B';
-    second.stop();
+    second.SetEnabled(false);
   };
   first.FollowBeat([] { return 20; });
   second.FollowBeat([secondDelay] { return secondDelay; });
@@ -521,7 +546,8 @@ void ControlsTest::timersOnOneBeatRunInOneWakeUp() {
 }
 
 void ControlsTest::nestedErrorEndsInnerHandlerOnly() {
-  Edit inner(nullptr);
+  Form host;
+  Edit &inner = *new Edit(host, "inner", {0, 0, 100, 24});
   inner.OnChange = [] { throw platform::Error("内側の失敗"); };
   BoxSeen seen;
   ModalHelper helper(ReadAndPress(seen, OkText()));
@@ -557,64 +583,61 @@ void ControlsTest::panelShowsBytesDecodedWithBevel() {
   QFETCH(int, shape);
   QFETCH(int, shadow);
   QFETCH(int, frameWidth);
-  Panel panel(nullptr, static_cast<Panel::Bevel>(bevel));
-  QCOMPARE(int(panel.frameShape()), shape);
+  Form host;
+  Panel &panel = *new Panel(host, "panel", static_cast<Panel::Bevel>(bevel), {0, 0, 190, 60});
+  auto *label = WidgetOf<QLabel>(panel);
+  QCOMPARE(int(label->frameShape()), shape);
   if (shape != QFrame::NoFrame)
-    QCOMPARE(int(panel.frameShadow()), shadow);
-  QCOMPARE(panel.frameWidth(), frameWidth);
-  QVERIFY(panel.alignment() & Qt::AlignHCenter);
-  QVERIFY(panel.alignment() & Qt::AlignVCenter);
+    QCOMPARE(int(label->frameShadow()), shadow);
+  QCOMPARE(label->frameWidth(), frameWidth);
+  QVERIFY(label->alignment() & Qt::AlignHCenter);
+  QVERIFY(label->alignment() & Qt::AlignVCenter);
 
   panel.SetCaption(Cp932("現    在    時    刻"));
-  QCOMPARE(panel.text(), QStringLiteral("現    在    時    刻"));
+  QCOMPARE(label->text(), QStringLiteral("現    在    時    刻"));
   QCOMPARE(panel.Caption(), Cp932("現    在    時    刻"));
   // Markup is shown as it stands.
   panel.SetCaption("<b>10:04</b>");
-  QCOMPARE(panel.textFormat(), Qt::PlainText);
-  QCOMPARE(panel.text(), QStringLiteral("<b>10:04</b>"));
+  QCOMPARE(label->textFormat(), Qt::PlainText);
+  QCOMPARE(label->text(), QStringLiteral("<b>10:04</b>"));
 }
 
 void ControlsTest::panelFitsACaptionSetBeforeItIsShown() {
   // Two panels too narrow for the time in their font: one given it while
   // hidden, one while shown. Both draw it equally narrowed.
   const QFont font = MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 48);
-  QWidget early, late;
+  Form early, late;
   Panel *panels[2];
-  for (QWidget *window : {&early, &late}) {
-    window->resize(200, 80);
-    Panel *panel = new Panel(window, Panel::Bevel::None);
-    Place(panel, "Panel_Time", 0, 0, 120, 60);
-    panel->setFont(font);
+  for (Form *window : {&early, &late}) {
+    window->SetClientSize(200, 80);
+    Panel *panel = new Panel(*window, "Panel_Time", Panel::Bevel::None, {0, 0, 120, 60});
+    WidgetOf(*panel)->setFont(font);
     panels[window == &late] = panel;
   }
+  const auto stretch = [&](int i) { return WidgetOf(*panels[i])->font().stretch(); };
   panels[0]->SetCaption("23:59:58");
-  QCOMPARE(panels[0]->font().stretch(), int(QFont::AnyStretch)); // nothing measured yet
-  early.show();
-  late.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&early));
-  QVERIFY(QTest::qWaitForWindowExposed(&late));
+  QCOMPARE(stretch(0), int(QFont::AnyStretch)); // nothing measured yet
+  QVERIFY(ShowOnScreen(early));
+  QVERIFY(ShowOnScreen(late));
   panels[1]->SetCaption("23:59:58");
-  QVERIFY(panels[1]->font().stretch() > 0 && panels[1]->font().stretch() < 100);
-  QCOMPARE(panels[0]->font().stretch(), panels[1]->font().stretch());
-  QCOMPARE(panels[0]->text(), QStringLiteral("23:59:58"));
+  QVERIFY(stretch(1) > 0 && stretch(1) < 100);
+  QCOMPARE(stretch(0), stretch(1));
+  QCOMPARE(WidgetOf<QLabel>(*panels[0])->text(), QStringLiteral("23:59:58"));
   // Shown, it fits every new caption at once.
   panels[0]->SetCaption("1");
-  QCOMPARE(panels[0]->font().stretch(), int(QFont::AnyStretch));
+  QCOMPARE(stretch(0), int(QFont::AnyStretch));
 }
 
 void ControlsTest::buttonShowsTheFocusHoweverItCame() {
   // A window opens with the focus on a button: a keyboard user must see it
   // there before pressing anything, not only once Tab has moved it.
-  QWidget window;
-  window.resize(200, 40);
-  auto *first = new Button(&window, QStringLiteral("追加"));
-  first->setGeometry(10, 8, 75, 25);
-  auto *second = new Button(&window, QStringLiteral("追加"));
-  second->setGeometry(100, 8, 75, 25);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  window.activateWindow();
-  QTRY_VERIFY(window.isActiveWindow());
+  Form window;
+  window.SetClientSize(200, 40);
+  QWidget *first = WidgetOf(*new Button(window, "first", "追加", {10, 8, 75, 25}));
+  QWidget *second = WidgetOf(*new Button(window, "second", "追加", {100, 8, 75, 25}));
+  QVERIFY(ShowOnScreen(window));
+  WidgetOf(window)->activateWindow();
+  QTRY_VERIFY(WidgetOf(window)->isActiveWindow());
   for (const Qt::FocusReason reason :
        {Qt::ActiveWindowFocusReason, Qt::OtherFocusReason, Qt::MouseFocusReason}) {
     first->setFocus(reason);
@@ -649,20 +672,19 @@ void ControlsTest::buttonPressedFromTheKeyboard() {
   QFETCH(int, modifiers);
   QFETCH(int, clicks);
   ProbeForm form;
-  form.resize(200, 40);
-  auto *focused = new Button(&form, QStringLiteral("保存"));
-  focused->setGeometry(10, 8, 75, 25);
-  auto *other = new Button(&form, QStringLiteral("削除"));
-  other->setGeometry(100, 8, 75, 25);
+  form.SetClientSize(200, 40);
+  Button *focusedButton = new Button(form, "focused", "保存", {10, 8, 75, 25});
+  Button *other = new Button(form, "other", "削除", {100, 8, 75, 25});
+  QWidget *focused = WidgetOf(*focusedButton);
   Count pressed, notFocused;
-  focused->OnClick = pressed();
+  focusedButton->OnClick = pressed();
   other->OnClick = notFocused();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowActive(WidgetOf(form)));
   focused->setFocus();
   QTRY_VERIFY(focused->hasFocus());
   // To the window, as the keyboard sends it: the focus decides who takes it.
-  QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QTest::keyClick(WidgetOf(form)->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
   QCOMPARE(pressed.runs, clicks);
   QCOMPARE(notFocused.runs, 0);
   QCOMPARE(form.returnKeys, 0);
@@ -690,61 +712,57 @@ void ControlsTest::returnNoControlTakesReachesTheForm() {
   QFETCH(int, key);
   QFETCH(int, formReturns);
   ProbeForm form;
-  form.resize(200, 60);
-  auto *panel = new Panel(&form, Panel::Bevel::None);
-  panel->setGeometry(0, 0, 200, 20);
-  if (focus == QLatin1String("field")) {
-    auto *field = new Edit(&form);
-    field->setGeometry(0, 30, 90, 24);
-  } else if (focus == QLatin1String("button")) {
-    auto *button = new Button(&form, QStringLiteral("OK"));
-    button->setGeometry(100, 30, 75, 25);
-  }
-  form.show();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
+  form.SetClientSize(200, 60);
+  new Panel(form, "panel", Panel::Bevel::None, {0, 0, 200, 20});
+  if (focus == QLatin1String("field"))
+    new Edit(form, "field", {0, 30, 90, 24});
+  else if (focus == QLatin1String("button"))
+    new Button(form, "button", "OK", {100, 30, 75, 25});
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowActive(WidgetOf(form)));
   if (focus != QLatin1String("none"))
-    QTRY_VERIFY(form.focusWidget() != nullptr);
-  QTest::keyClick(form.windowHandle(), Qt::Key(key));
+    QTRY_VERIFY(WidgetOf(form)->focusWidget() != nullptr);
+  QTest::keyClick(WidgetOf(form)->windowHandle(), Qt::Key(key));
   QCOMPARE(form.returnKeys, formReturns);
   // A held key acts once.
   QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
-  QApplication::sendEvent(&form, &repeat);
+  QApplication::sendEvent(WidgetOf(form), &repeat);
   QCOMPARE(form.returnKeys, formReturns);
 }
 
 void ControlsTest::panelDoubleClickAndButtonClickRunHandlers() {
-  QWidget window;
-  window.resize(300, 100);
-  Panel *panel = new Panel(&window, Panel::Bevel::None);
-  Place(panel, "Panel_Time", 0, 0, 150, 60);
-  Button *button = new Button(&window, QStringLiteral("保存"));
-  Place(button, "BitBtn_Save", 160, 10, 75, 25);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Form window;
+  window.SetClientSize(300, 100);
+  Panel *panel = new Panel(window, "Panel_Time", Panel::Bevel::None, {0, 0, 150, 60});
+  Button *button = new Button(window, "BitBtn_Save", "保存", {160, 10, 75, 25});
+  QVERIFY(ShowOnScreen(window));
 
   Count doubleClicks;
   panel->OnDblClick = doubleClicks();
-  QTest::mouseDClick(panel, Qt::LeftButton);
+  QTest::mouseDClick(WidgetOf(*panel), Qt::LeftButton);
   QCOMPARE(doubleClicks.runs, 1);
 
   Count clicks;
   button->OnClick = clicks();
-  QTest::mouseClick(button, Qt::LeftButton);
+  auto *push = WidgetOf<QPushButton>(*button);
+  QTest::mouseClick(push, Qt::LeftButton);
   QCOMPARE(clicks.runs, 1);
-  QCOMPARE(button->text(), QStringLiteral("保存"));
-  QVERIFY(!button->autoDefault());
+  QCOMPARE(push->text(), QStringLiteral("保存"));
+  QVERIFY(!push->autoDefault());
 
   // A click handler's error is shown, not thrown through Qt.
   button->OnClick = [] { throw platform::Error("ﾌｧｲﾙ x を作成できません"); };
   BoxSeen seen;
   ModalHelper helper(ReadAndPress(seen, OkText()));
-  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::mouseClick(push, Qt::LeftButton);
   QVERIFY(helper.Wait());
   QCOMPARE(seen.text, QStringLiteral("ﾌｧｲﾙ x を作成できません."));
 }
 
 void ControlsTest::editProgramChangesRunHandlerOnlyWhenChanged() {
-  Edit edit(nullptr);
+  Form host;
+  Edit &edit = *new Edit(host, "edit", {0, 0, 200, 24});
+  QLineEdit *line = WidgetOf<QLineEdit>(edit);
   Count changes;
   edit.OnChange = changes();
   struct Step {
@@ -762,7 +780,7 @@ void ControlsTest::editProgramChangesRunHandlerOnlyWhenChanged() {
     QCOMPARE(edit.Text(), step.text);
     QCOMPARE(changes.runs, step.runsAfter);
   }
-  QCOMPARE(edit.text().left(1), QString(QChar(0xFFFD)));
+  QCOMPARE(line->text().left(1), QString(QChar(0xFFFD)));
   // The handler runs after the text is in place.
   Bytes seen;
   edit.OnChange = [&] { seen = edit.Text(); };
@@ -771,24 +789,25 @@ void ControlsTest::editProgramChangesRunHandlerOnlyWhenChanged() {
 }
 
 void ControlsTest::editTypingEncodesAndRunsHandler() {
-  Edit edit(nullptr);
-  edit.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  Form host;
+  Edit &edit = *new Edit(host, "edit", {0, 0, 200, 24});
+  QLineEdit *line = WidgetOf<QLineEdit>(edit);
+  QVERIFY(ShowOnScreen(host));
   Count changes;
   edit.OnChange = changes();
-  QTest::keyClicks(&edit, "ab");
+  QTest::keyClicks(line, "ab");
   QCOMPARE(changes.runs, 2);
   QCOMPARE(edit.Text(), Bytes("ab"));
-  TypeText(&edit, QStringLiteral("実行ﾌｧｲﾙ"));
+  TypeText(line, QStringLiteral("実行ﾌｧｲﾙ"));
   QCOMPARE(changes.runs, 8);
   QCOMPARE(edit.Text(), "ab" + Cp932("実行ﾌｧｲﾙ"));
-  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClick(line, Qt::Key_Backspace);
   QCOMPARE(edit.Text(), "ab" + Cp932("実行ﾌｧｲ"));
   QCOMPARE(changes.runs, 9);
   // Keys that change nothing run nothing.
-  QTest::keyClick(&edit, Qt::Key_Left);
-  QTest::keyClick(&edit, Qt::Key_Home);
-  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClick(line, Qt::Key_Left);
+  QTest::keyClick(line, Qt::Key_Home);
+  QTest::keyClick(line, Qt::Key_Backspace);
   QCOMPARE(changes.runs, 9);
 }
 
@@ -803,56 +822,58 @@ void ControlsTest::editRefusesTextCp932CannotHold_data() {
 void ControlsTest::editRefusesTextCp932CannotHold() {
   QFETCH(QString, typed);
   QFETCH(QString, named);
-  Edit edit(nullptr);
-  edit.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  Form host;
+  Edit &edit = *new Edit(host, "edit", {0, 0, 200, 24});
+  QLineEdit *line = WidgetOf<QLineEdit>(edit);
+  QVERIFY(ShowOnScreen(host));
   edit.SetText(Cp932("予定"));
   Count changes;
   edit.OnChange = changes();
-  edit.setCursorPosition(1);
+  line->setCursorPosition(1);
 
   BoxSeen seen;
   ModalHelper helper(ReadAndPress(seen, OkText()));
   // An input method hands over whole characters, whatever they are.
   QInputMethodEvent commit;
   commit.setCommitString(typed);
-  QApplication::sendEvent(&edit, &commit);
+  QApplication::sendEvent(line, &commit);
   QVERIFY(helper.Answered());
   QCOMPARE(seen.text,
            QStringLiteral("「%1」はこのファイルの文字コード (シフトJIS) で表せません.").arg(named));
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QCOMPARE(edit.Text(), Cp932("予定"));
-  QCOMPARE(edit.text(), QStringLiteral("予定"));
-  QCOMPARE(edit.cursorPosition(), 1);
+  QCOMPARE(line->text(), QStringLiteral("予定"));
+  QCOMPARE(line->cursorPosition(), 1);
   QCOMPARE(changes.runs, 0);
 
   // The field still takes what CP932 can hold.
-  TypeText(&edit, QStringLiteral("の"));
+  TypeText(line, QStringLiteral("の"));
   QCOMPARE(edit.Text(), Cp932("予の定"));
   QCOMPARE(changes.runs, 1);
 }
 
 void ControlsTest::editLimitsOnlyWhatTheUserTypes() {
-  Edit edit(nullptr);
-  edit.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  Form host;
+  Edit &edit = *new Edit(host, "edit", {0, 0, 200, 24});
+  QLineEdit *line = WidgetOf<QLineEdit>(edit);
+  QVERIFY(ShowOnScreen(host));
   edit.SetMaxChars(4);
   Count changes;
   edit.OnChange = changes();
-  QTest::keyClicks(&edit, "abcdef");
+  QTest::keyClicks(line, "abcdef");
   QCOMPARE(edit.Text(), Bytes("abcd"));
   QCOMPARE(changes.runs, 4);
 
   // The program may set more; the field keeps it whole.
   edit.SetText("/a/long/name");
   QCOMPARE(edit.Text(), Bytes("/a/long/name"));
-  QCOMPARE(edit.text(), QStringLiteral("/a/long/name"));
+  QCOMPARE(line->text(), QStringLiteral("/a/long/name"));
   QCOMPARE(changes.runs, 5);
-  edit.end(false);
-  QTest::keyClicks(&edit, "x");
+  line->end(false);
+  QTest::keyClicks(line, "x");
   QCOMPARE(edit.Text(), Bytes("/a/long/name"));
   QCOMPARE(changes.runs, 5);
-  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClick(line, Qt::Key_Backspace);
   QCOMPARE(edit.Text(), Bytes("/a/long/nam"));
   QCOMPARE(changes.runs, 6);
 }
@@ -884,9 +905,11 @@ void ControlsTest::fitDateMask() {
 }
 
 void ControlsTest::maskEditSetTextRunsHandlerOnlyWhenChanged() {
-  MaskEdit edit(nullptr);
+  Form host;
+  MaskEdit &edit = *new MaskEdit(host, "edit", {0, 0, 100, 24});
+  QLineEdit *line = WidgetOf<QLineEdit>(edit);
   QCOMPARE(edit.Text(), Bytes("  /  /  "));
-  QCOMPARE(edit.text(), QStringLiteral("__/__/__"));
+  QCOMPARE(line->text(), QStringLiteral("__/__/__"));
   Count changes;
   edit.OnChange = changes();
   edit.SetText("  /  /  ");
@@ -899,7 +922,7 @@ void ControlsTest::maskEditSetTextRunsHandlerOnlyWhenChanged() {
   edit.SetText("1926/12/15");
   QCOMPARE(changes.runs, 1);
   edit.SetText("26/ 1/  ");
-  QCOMPARE(edit.text(), QStringLiteral("26/_1/__"));
+  QCOMPARE(line->text(), QStringLiteral("26/_1/__"));
   QCOMPARE(changes.runs, 2);
 }
 
@@ -942,11 +965,12 @@ void ControlsTest::maskEditTyping() {
   QFETCH(QByteArray, result);
   QFETCH(int, changes);
   QFETCH(int, cursorAfter);
-  MaskEdit edit(nullptr);
-  edit.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  Form host;
+  MaskEdit &edit = *new MaskEdit(host, "edit", {0, 0, 100, 24});
+  QLineEdit *line = WidgetOf<QLineEdit>(edit);
+  QVERIFY(ShowOnScreen(host));
   edit.SetText(start.toStdString());
-  edit.setCursorPosition(cursor);
+  line->setCursorPosition(cursor);
   Count count;
   std::vector<Bytes> texts;
   edit.OnChange = [&] {
@@ -955,16 +979,16 @@ void ControlsTest::maskEditTyping() {
   };
   for (const char key : keys) {
     if (key == '\b')
-      QTest::keyClick(&edit, Qt::Key_Backspace);
+      QTest::keyClick(line, Qt::Key_Backspace);
     else if (key == '\x7f')
-      QTest::keyClick(&edit, Qt::Key_Delete);
+      QTest::keyClick(line, Qt::Key_Delete);
     else
-      QTest::keyClicks(&edit, QString(QLatin1Char(key)));
+      QTest::keyClicks(line, QString(QLatin1Char(key)));
   }
   QCOMPARE(QByteArray::fromStdString(edit.Text()), result);
   QCOMPARE(count.runs, changes);
-  QCOMPARE(edit.cursorPosition(), cursorAfter);
-  QCOMPARE(edit.text(), QString::fromLatin1(result).replace(QLatin1Char(' '), QLatin1Char('_')));
+  QCOMPARE(line->cursorPosition(), cursorAfter);
+  QCOMPARE(line->text(), QString::fromLatin1(result).replace(QLatin1Char(' '), QLatin1Char('_')));
   // Every handler run saw a whole, eight-character date text.
   for (const Bytes &text : texts) {
     QCOMPARE(int(text.size()), 8);
@@ -974,29 +998,30 @@ void ControlsTest::maskEditTyping() {
 }
 
 void ControlsTest::maskEditPasteAndLetters() {
-  MaskEdit edit(nullptr);
-  edit.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  Form host;
+  MaskEdit &edit = *new MaskEdit(host, "edit", {0, 0, 100, 24});
+  QLineEdit *line = WidgetOf<QLineEdit>(edit);
+  QVERIFY(ShowOnScreen(host));
   Count changes;
   edit.OnChange = changes();
 
   // A whole date replaces the field, fitted as the program's own setting is.
   QGuiApplication::clipboard()->setText(QStringLiteral("2027/01/31\n"));
-  edit.setCursorPosition(3);
-  QTest::keySequence(&edit, QKeySequence::Paste);
+  line->setCursorPosition(3);
+  QTest::keySequence(line, QKeySequence::Paste);
   QCOMPARE(edit.Text(), Bytes("27/01/31"));
   QCOMPARE(changes.runs, 1);
 
   // Digits alone are typed in from the cursor.
   QGuiApplication::clipboard()->setText(QStringLiteral("0 9"));
-  edit.setCursorPosition(3);
-  QTest::keySequence(&edit, QKeySequence::Paste);
+  line->setCursorPosition(3);
+  QTest::keySequence(line, QKeySequence::Paste);
   QCOMPARE(edit.Text(), Bytes("27/0 /91"));
   QCOMPARE(changes.runs, 2);
 
   // A selection typed over loses its digits first.
-  edit.setSelection(0, 5);
-  QTest::keyClicks(&edit, "5");
+  line->setSelection(0, 5);
+  QTest::keyClicks(line, "5");
   QCOMPARE(edit.Text(), Bytes("5 /  /91"));
   QCOMPARE(changes.runs, 3);
 
@@ -1005,27 +1030,28 @@ void ControlsTest::maskEditPasteAndLetters() {
   const auto commit = [&](const QString &text) {
     QInputMethodEvent event;
     event.setCommitString(text);
-    QApplication::sendEvent(&edit, &event);
+    QApplication::sendEvent(line, &event);
   };
-  edit.setCursorPosition(3);
+  line->setCursorPosition(3);
   commit(QStringLiteral("12"));
   QCOMPARE(edit.Text(), Bytes("5 /  /91"));
-  QCOMPARE(edit.text(), QStringLiteral("5_/__/91"));
+  QCOMPARE(line->text(), QStringLiteral("5_/__/91"));
   QCOMPARE(changes.runs, 3);
-  edit.selectAll();
+  line->selectAll();
   commit(QStringLiteral("11/2_/33"));
   QCOMPARE(edit.Text(), Bytes("11/2 /33"));
   QCOMPARE(changes.runs, 4);
 }
 
 void ControlsTest::comboBoxTypedTextSelectsOnlyAnEqualItem() {
-  ComboBox box(nullptr);
+  Form host;
+  ComboBox &box = *new ComboBox(host, "box", {0, 0, 100, 24});
+  QComboBox *combo = WidgetOf<QComboBox>(box);
   box.SetItems(Words());
-  box.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  QVERIFY(ShowOnScreen(host));
   QCOMPARE(box.ItemIndex(), -1);
   QCOMPARE(box.Text(), Bytes());
-  QVERIFY(box.isEditable());
+  QVERIFY(combo->isEditable());
   Count changes;
   box.OnChange = changes();
 
@@ -1034,35 +1060,36 @@ void ControlsTest::comboBoxTypedTextSelectsOnlyAnEqualItem() {
   QCOMPARE(box.Text(), Cp932("毎日"));
 
   // Typed text that is no word leaves the selected item in force.
-  box.lineEdit()->clear();
-  TypeText(box.lineEdit(), QStringLiteral("火"));
+  combo->lineEdit()->clear();
+  TypeText(combo->lineEdit(), QStringLiteral("火"));
   QCOMPARE(box.Text(), Cp932("火"));
   QCOMPARE(box.ItemIndex(), 0);
   QCOMPARE(changes.runs, 1);
   // The word, once whole, selects its item.
-  TypeText(box.lineEdit(), QStringLiteral("曜"));
+  TypeText(combo->lineEdit(), QStringLiteral("曜"));
   QCOMPARE(box.Text(), Cp932("火曜"));
   QCOMPARE(box.ItemIndex(), 2);
-  QCOMPARE(box.currentIndex(), 2);
-  QCOMPARE(box.lineEdit()->text(), QStringLiteral("火曜"));
+  QCOMPARE(combo->currentIndex(), 2);
+  QCOMPARE(combo->lineEdit()->text(), QStringLiteral("火曜"));
   QCOMPARE(changes.runs, 2);
   // One more character makes it no word again: the item stays.
-  TypeText(box.lineEdit(), QStringLiteral("日"));
+  TypeText(combo->lineEdit(), QStringLiteral("日"));
   QCOMPARE(box.Text(), Cp932("火曜日"));
   QCOMPARE(box.ItemIndex(), 2);
   QCOMPARE(changes.runs, 3);
   // Enter does not change anything either.
-  QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+  QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
   QCOMPARE(box.Text(), Cp932("火曜日"));
   QCOMPARE(box.ItemIndex(), 2);
   QCOMPARE(changes.runs, 3);
 }
 
 void ControlsTest::comboBoxUserPicksAndProgramSets() {
-  ComboBox box(nullptr);
+  Form host;
+  ComboBox &box = *new ComboBox(host, "box", {0, 0, 100, 24});
+  QComboBox *combo = WidgetOf<QComboBox>(box);
   box.SetItems(Words());
-  box.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  QVERIFY(ShowOnScreen(host));
   box.SetItemIndex(0);
   int runs = 0;
   int indexSeen = -2;
@@ -1075,29 +1102,29 @@ void ControlsTest::comboBoxUserPicksAndProgramSets() {
 
   // The program's text: shown, no handler, the item unchanged.
   box.SetText(Cp932("木曜"));
-  QCOMPARE(box.lineEdit()->text(), QStringLiteral("木曜"));
+  QCOMPARE(combo->lineEdit()->text(), QStringLiteral("木曜"));
   QCOMPARE(box.ItemIndex(), 0);
   box.SetItemIndex(6);
   QCOMPARE(box.Text(), Cp932("土曜"));
-  QCOMPARE(box.lineEdit()->text(), QStringLiteral("土曜"));
+  QCOMPARE(combo->lineEdit()->text(), QStringLiteral("土曜"));
   QCOMPARE(runs, 0);
 
   // The user picks with the keyboard...
-  QTest::keyClick(&box, Qt::Key_Down);
+  QTest::keyClick(combo, Qt::Key_Down);
   QCOMPARE(runs, 1);
   QCOMPARE(indexSeen, 7);
   QCOMPARE(textSeen, Cp932("日曜"));
 
   // ...and from the dropped list.
-  box.showPopup();
-  QAbstractItemView *list = box.view();
+  combo->showPopup();
+  QAbstractItemView *list = combo->view();
   QTRY_VERIFY(list->isVisible());
   const QRect row = list->visualRect(list->model()->index(2, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
   QCOMPARE(runs, 2);
   QCOMPARE(indexSeen, 2);
   QCOMPARE(textSeen, Cp932("火曜"));
-  QCOMPARE(box.lineEdit()->text(), QStringLiteral("火曜"));
+  QCOMPARE(combo->lineEdit()->text(), QStringLiteral("火曜"));
 
   QCOMPARE(box.ItemText(5), Cp932("金曜"));
   try {
@@ -1132,25 +1159,26 @@ void ControlsTest::comboBoxSetBeforeItIsShown() {
   // One box at a time: a box that loses the focus takes a typed item's
   // text as the item, whenever it was set.
   const auto seen = [](ComboBox &box) {
-    QStringList state{QString::number(box.count()), QString::number(box.currentIndex()),
-                      box.lineEdit()->text(), QString::number(box.ItemIndex()),
+    QComboBox *combo = WidgetOf<QComboBox>(box);
+    QStringList state{QString::number(combo->count()), QString::number(combo->currentIndex()),
+                      combo->lineEdit()->text(), QString::number(box.ItemIndex()),
                       QString::fromStdString(platform::Cp932ToUtf8(box.Text()))};
-    for (int i = 0; i < box.count(); ++i)
-      state << box.itemText(i);
+    for (int i = 0; i < combo->count(); ++i)
+      state << combo->itemText(i);
     return state;
   };
   QStringList early, late;
   {
-    ComboBox box(nullptr);
+    Form host;
+    ComboBox &box = *new ComboBox(host, "box", {0, 0, 100, 24});
     setUp(box);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(ShowOnScreen(host));
     early = seen(box);
   }
   {
-    ComboBox box(nullptr);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    Form host;
+    ComboBox &box = *new ComboBox(host, "box", {0, 0, 100, 24});
+    QVERIFY(ShowOnScreen(host));
     setUp(box);
     late = seen(box);
   }
@@ -1159,20 +1187,21 @@ void ControlsTest::comboBoxSetBeforeItIsShown() {
 }
 
 void ControlsTest::comboBoxRefusesTextCp932CannotHold() {
-  ComboBox box(nullptr);
+  Form host;
+  ComboBox &box = *new ComboBox(host, "box", {0, 0, 100, 24});
+  QComboBox *combo = WidgetOf<QComboBox>(box);
   box.SetItems(Words());
   box.SetItemIndex(1);
-  box.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  QVERIFY(ShowOnScreen(host));
   Count changes;
   box.OnChange = changes();
   BoxSeen seen;
   ModalHelper helper(ReadAndPress(seen, OkText()));
-  TypeText(box.lineEdit(), QStringLiteral("😀"));
+  TypeText(combo->lineEdit(), QStringLiteral("😀"));
   QVERIFY(helper.Answered());
   QVERIFY(seen.text.startsWith(QStringLiteral("「😀」")));
   QCOMPARE(box.Text(), Cp932("月曜"));
-  QCOMPARE(box.lineEdit()->text(), QStringLiteral("月曜"));
+  QCOMPARE(combo->lineEdit()->text(), QStringLiteral("月曜"));
   QCOMPARE(box.ItemIndex(), 1);
   QCOMPARE(changes.runs, 0);
 }
@@ -1195,9 +1224,10 @@ void ControlsTest::scrollBarSetPosition() {
   QFETCH(int, asked);
   QFETCH(int, position);
   QFETCH(int, runs);
-  ScrollBar bar(nullptr, 0, 23);
+  Form host;
+  ScrollBar &bar = *new ScrollBar(host, "bar", {0, 0, 15, 24}, 0, 23);
   QCOMPARE(bar.Position(), 0);
-  QCOMPARE(bar.orientation(), Qt::Vertical);
+  QCOMPARE(WidgetOf<QScrollBar>(bar)->orientation(), Qt::Vertical);
   bar.SetPosition(from);
   Count changes;
   int seen = -1;
@@ -1214,16 +1244,14 @@ void ControlsTest::scrollBarSetPosition() {
 
 void ControlsTest::scrollBarShowsFocus() {
   // A keyboard user sees which spin bar the arrows will move.
-  QWidget window;
-  window.resize(60, 40);
-  auto *bar = new ScrollBar(&window, 0, 23);
-  bar->setGeometry(10, 8, 15, 24);
-  auto *other = new QLineEdit(&window);
+  Form host;
+  host.SetClientSize(60, 40);
+  auto *bar = WidgetOf(*new ScrollBar(host, "bar", {10, 8, 15, 24}, 0, 23));
+  auto *other = new QLineEdit(WidgetOf(host));
   other->setGeometry(30, 8, 20, 24);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  window.activateWindow();
-  QTRY_VERIFY(window.isActiveWindow());
+  QVERIFY(ShowOnScreen(host));
+  WidgetOf(host)->activateWindow();
+  QTRY_VERIFY(WidgetOf(host)->isActiveWindow());
   other->setFocus();
   QTRY_VERIFY(other->hasFocus());
   const QImage unfocused = bar->grab().toImage();
@@ -1234,62 +1262,61 @@ void ControlsTest::scrollBarShowsFocus() {
 }
 
 void ControlsTest::listBoxRowsAreSixteenHigh() {
-  ListBox list(nullptr);
-  list.setFont(MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 16));
-  list.resize(689, 273);
+  Form host;
+  ListBox &list = *new ListBox(host, "list", {0, 0, 689, 273});
+  QListWidget *view = WidgetOf<QListWidget>(list);
+  view->setFont(MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 16));
   std::vector<Bytes> lines;
   for (int i = 0; i < 30; ++i)
     lines.push_back("line " + std::to_string(100 + i));
   list.SetLines(lines);
-  list.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&list));
+  QVERIFY(ShowOnScreen(host));
   for (int row : {0, 1, 16})
-    QCOMPARE(list.visualItemRect(list.item(row)).height(), 16);
+    QCOMPARE(view->visualItemRect(view->item(row)).height(), 16);
   // Seventeen rows show: the seventeenth begins inside the list, the
   // eighteenth does not.
-  const int visible = list.viewport()->height();
-  QVERIFY(list.visualItemRect(list.item(16)).top() < visible);
-  QVERIFY(list.visualItemRect(list.item(17)).top() >= visible);
+  const int visible = view->viewport()->height();
+  QVERIFY(view->visualItemRect(view->item(16)).top() < visible);
+  QVERIFY(view->visualItemRect(view->item(17)).top() >= visible);
 }
 
 void ControlsTest::scrollBarUserSteps() {
-  QWidget window;
-  window.resize(100, 100);
-  ScrollBar *bar = new ScrollBar(&window, 0, 59);
-  Place(bar, "ScrollBar_mm", 10, 10, 15, 60);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QCOMPARE(bar->singleStep(), 1);
-  QCOMPARE(bar->pageStep(), 1);
+  Form host;
+  host.SetClientSize(100, 100);
+  ScrollBar *bar = new ScrollBar(host, "ScrollBar_mm", {10, 10, 15, 60}, 0, 59);
+  auto *qbar = WidgetOf<QScrollBar>(*bar);
+  QVERIFY(ShowOnScreen(host));
+  QCOMPARE(qbar->singleStep(), 1);
+  QCOMPARE(qbar->pageStep(), 1);
   std::vector<int> seen;
   bar->OnChange = [&] { seen.push_back(bar->Position()); };
 
   // At the top the up arrow does nothing.
-  bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  qbar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  qbar->triggerAction(QAbstractSlider::SliderPageStepSub);
   QVERIFY(seen.empty());
-  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  qbar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  qbar->triggerAction(QAbstractSlider::SliderPageStepAdd);
   QCOMPARE(seen, (std::vector<int>{1, 2}));
 
   // The arrows themselves, with the mouse: up is toward position 0.
-  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(7, 3));
+  QTest::mouseClick(qbar, Qt::LeftButton, {}, QPoint(7, 3));
   QCOMPARE(seen, (std::vector<int>{1, 2, 1}));
-  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(7, 57));
+  QTest::mouseClick(qbar, Qt::LeftButton, {}, QPoint(7, 57));
   QCOMPARE(seen, (std::vector<int>{1, 2, 1, 2}));
 
   // And with the keyboard once the bar has the focus.
-  bar->setFocus();
-  QTest::keyClick(bar, Qt::Key_Up);
+  qbar->setFocus();
+  QTest::keyClick(qbar, Qt::Key_Up);
   QCOMPARE(seen.back(), 1);
-  QTest::keyClick(bar, Qt::Key_Down);
+  QTest::keyClick(qbar, Qt::Key_Down);
   QCOMPARE(seen.back(), 2);
 
   // At the bottom the down arrow does nothing.
   bar->SetPosition(59);
   seen.clear();
-  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(7, 57));
+  qbar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QTest::mouseClick(qbar, Qt::LeftButton, {}, QPoint(7, 57));
   QVERIFY(seen.empty());
 }
 
@@ -1315,19 +1342,21 @@ void ControlsTest::listBoxAddKeepsByteOrder() {
   QFETCH(QList<QByteArray>, added);
   QFETCH(QList<int>, indexes);
   QFETCH(QList<QByteArray>, lines);
-  ListBox list(nullptr);
+  Form host;
+  ListBox &list = *new ListBox(host, "list", {0, 0, 200, 200});
+  QListWidget *view = WidgetOf<QListWidget>(list);
   QList<int> got;
   for (const QByteArray &line : added)
     got.append(list.Add(line.toStdString()));
   QCOMPARE(got, indexes);
   QCOMPARE(list.Count(), int(lines.size()));
-  QCOMPARE(list.count(), int(lines.size()));
+  QCOMPARE(view->count(), int(lines.size()));
   for (int i = 0; i < lines.size(); ++i) {
     QCOMPARE(QByteArray::fromStdString(list.Line(i)), lines[i]);
-    QCOMPARE(list.item(i)->text(), QString::fromStdString(platform::Cp932ToUtf8(list.Line(i))));
+    QCOMPARE(view->item(i)->text(), QString::fromStdString(platform::Cp932ToUtf8(list.Line(i))));
   }
   // Reading a file's lines gives the same order.
-  ListBox loaded(nullptr);
+  ListBox &loaded = *new ListBox(host, "loaded", {0, 0, 200, 200});
   std::vector<Bytes> raw;
   for (const QByteArray &line : added)
     raw.push_back(line.toStdString());
@@ -1337,7 +1366,8 @@ void ControlsTest::listBoxAddKeepsByteOrder() {
 }
 
 void ControlsTest::listBoxIndexOutOfRange() {
-  ListBox list(nullptr);
+  Form host;
+  ListBox &list = *new ListBox(host, "list", {0, 0, 200, 200});
   list.SetLines({"b", "a"});
   QCOMPARE(list.Line(0), Bytes("a"));
   const auto message = [](const std::function<void()> &operation) {
@@ -1357,22 +1387,22 @@ void ControlsTest::listBoxIndexOutOfRange() {
 }
 
 void ControlsTest::listBoxProgramSelectionRunsNothing() {
-  ListBox list(nullptr);
-  list.resize(200, 200);
-  list.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&list));
+  Form host;
+  ListBox &list = *new ListBox(host, "list", {0, 0, 200, 200});
+  QListWidget *view = WidgetOf<QListWidget>(list);
+  QVERIFY(ShowOnScreen(host));
   Count clicks;
   list.OnClick = clicks();
   list.SetLines({"c", "a", "b"});
   list.SetItemIndex(1);
   QCOMPARE(list.ItemIndex(), 1);
-  QVERIFY(list.item(1)->isSelected());
+  QVERIFY(view->item(1)->isSelected());
   list.SetItemIndex(2);
   list.Add("0");
   list.Delete(0);
   list.SetItemIndex(-1);
   QCOMPARE(list.ItemIndex(), -1);
-  QCOMPARE(list.selectedItems().size(), 0);
+  QCOMPARE(view->selectedItems().size(), 0);
   list.SetItemIndex(7);
   QCOMPARE(list.ItemIndex(), -1);
   list.SetLines({"x"});
@@ -1380,45 +1410,46 @@ void ControlsTest::listBoxProgramSelectionRunsNothing() {
 }
 
 void ControlsTest::listBoxUserSelectionRunsOnClick() {
-  ListBox list(nullptr);
-  list.resize(200, 200);
+  Form host;
+  ListBox &list = *new ListBox(host, "list", {0, 0, 200, 200});
+  QListWidget *view = WidgetOf<QListWidget>(list);
   list.SetLines({"a", "b", "c", "d"});
-  list.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&list));
+  QVERIFY(ShowOnScreen(host));
   std::vector<Bytes> seen;
   list.OnClick = [&] { seen.push_back(list.Line(list.ItemIndex())); };
 
   // The mouse: the handler reads the line just chosen.
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                    list.visualItemRect(list.item(2)).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualItemRect(view->item(2)).center());
   QCOMPARE(list.ItemIndex(), 2);
   QCOMPARE(seen, (std::vector<Bytes>{"c"}));
 
   // The arrow keys.
-  list.setFocus();
-  QTest::keyClick(&list, Qt::Key_Down);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Down);
   QCOMPARE(list.ItemIndex(), 3);
-  QTest::keyClick(&list, Qt::Key_Up);
-  QTest::keyClick(&list, Qt::Key_Up);
+  QTest::keyClick(view, Qt::Key_Up);
+  QTest::keyClick(view, Qt::Key_Up);
   QCOMPARE(list.ItemIndex(), 1);
   QCOMPARE(seen, (std::vector<Bytes>{"c", "d", "c", "b"}));
   // At the first line Up moves nothing and runs nothing.
-  QTest::keyClick(&list, Qt::Key_Home);
-  QTest::keyClick(&list, Qt::Key_Up);
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_Up);
   QCOMPARE(seen, (std::vector<Bytes>{"c", "d", "c", "b", "a"}));
 
   // A Ctrl+click cannot leave the list without a selected line.
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
-                    list.visualItemRect(list.item(0)).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    view->visualItemRect(view->item(0)).center());
   QCOMPARE(list.ItemIndex(), 0);
-  QVERIFY(list.item(0)->isSelected());
+  QVERIFY(view->item(0)->isSelected());
   // Nor can a click below the last line.
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, 190));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 190));
   QCOMPARE(list.ItemIndex(), 0);
 }
 
 void ControlsTest::listBoxAddAndDeleteKeepTheSelectedLine() {
-  ListBox list(nullptr);
+  Form host;
+  ListBox &list = *new ListBox(host, "list", {0, 0, 200, 200});
   list.SetLines({"b", "d", "f"});
   list.SetItemIndex(1); // "d"
   QCOMPARE(list.Add("a"), 0);
@@ -1442,17 +1473,17 @@ void ControlsTest::listBoxAddAndDeleteKeepTheSelectedLine() {
 
 void ControlsTest::formShowRunsBeforeTheFormIsDrawn() {
   ProbeForm form;
-  form.resize(100, 50);
+  WidgetOf(form)->resize(100, 50);
   QCOMPARE(form.shows, 0);
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(form)));
   QCOMPARE(form.shows, 1);
   QVERIFY(!form.exposedAtShow);
   // Shown again: it runs again; already shown: not.
-  form.show();
+  form.Show();
   QCOMPARE(form.shows, 1);
-  form.hide();
-  form.show();
+  form.Hide();
+  form.Show();
   QCOMPARE(form.shows, 2);
 
   // An error in the show handler is shown and the form is shown all the same.
@@ -1460,18 +1491,18 @@ void ControlsTest::formShowRunsBeforeTheFormIsDrawn() {
   failing.onShow = [] { throw platform::Error("ﾌｧｲﾙ SetKolvo.def は開けません"); };
   BoxSeen seen;
   ModalHelper helper(ReadAndPress(seen, OkText()));
-  failing.show();
+  failing.Show();
   QVERIFY(helper.Answered());
   QCOMPARE(seen.text, QStringLiteral("ﾌｧｲﾙ SetKolvo.def は開けません."));
-  QVERIFY(failing.isVisible());
+  QVERIFY(failing.Visible());
 }
 
 void ControlsTest::deferredControlsAreMadeOnceTheMainFormIsOnScreen() {
   Application &app = Application::Instance();
-  QPointer<ProbeForm> mainForm;
+  FormRef<ProbeForm> mainForm;
   app.CreateForm(mainForm);
-  const auto freeForms = qScopeGuard([&] { delete mainForm.data(); });
-  mainForm->resize(100, 50);
+  const auto freeForms = qScopeGuard([&] { delete mainForm.get(); });
+  WidgetOf(*mainForm)->resize(100, 50);
   app.DeferControlsUntilMainFormShown();
 
   std::vector<std::string> log;
@@ -1486,19 +1517,19 @@ void ControlsTest::deferredControlsAreMadeOnceTheMainFormIsOnScreen() {
   // Shown, the main form is drawn first; then the others make theirs, in
   // the order they were made, and a freed one is left out. A form made once
   // the main form is shown makes its own at once.
-  mainForm->show();
+  mainForm->Show();
   LateForm early("early", log, mainForm);
   QVERIFY(early.label != nullptr);
-  QVERIFY(QTest::qWaitForWindowExposed(mainForm));
+  QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(*mainForm)));
   QTRY_COMPARE(log, (std::vector<std::string>{"early before", "a after", "b after"}));
-  QVERIFY(a.label != nullptr && a.label->parent() == &a && b.label != nullptr);
+  QVERIFY(a.label != nullptr && &a.label->Owner() == &a && b.label != nullptr);
 }
 
 void ControlsTest::deferredControlsAreMadeSoonerWhenNeeded() {
   Application &app = Application::Instance();
-  QPointer<ProbeForm> mainForm;
+  FormRef<ProbeForm> mainForm;
   app.CreateForm(mainForm);
-  const auto freeForms = qScopeGuard([&] { delete mainForm.data(); });
+  const auto freeForms = qScopeGuard([&] { delete mainForm.get(); });
   std::vector<std::string> log;
 
   // A waiting form that is shown makes them first, before its show handler,
@@ -1506,11 +1537,11 @@ void ControlsTest::deferredControlsAreMadeSoonerWhenNeeded() {
   app.DeferControlsUntilMainFormShown();
   LateForm a("a", log, mainForm);
   LateForm b("b", log, mainForm);
-  b.resize(100, 50);
+  WidgetOf(b)->resize(100, 50);
   b.onShow = [&] { log.push_back(b.label != nullptr ? "shown with" : "shown without"); };
-  b.show();
+  b.Show();
   QCOMPARE(log, (std::vector<std::string>{"a before", "b before", "shown with"}));
-  b.hide();
+  b.Hide();
 
   // So does any timer, before its handler runs.
   log.clear();
@@ -1518,7 +1549,7 @@ void ControlsTest::deferredControlsAreMadeSoonerWhenNeeded() {
   LateForm c("c", log, mainForm);
   Timer timer(nullptr, 1);
   timer.OnTimer = [&] {
-    timer.stop();
+    timer.SetEnabled(false);
     log.push_back(c.label != nullptr ? "tick with" : "tick without");
   };
   QTRY_COMPARE(log, (std::vector<std::string>{"c before", "tick with"}));
@@ -1542,15 +1573,15 @@ void ControlsTest::formCloseRules() {
     if (handler == QLatin1String("raise"))
       throw platform::Error("ﾌｧｲﾙ x は開けません");
   };
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(form)));
   std::unique_ptr<ModalHelper> helper;
   BoxSeen seen;
   if (handler == QLatin1String("raise"))
     helper = std::make_unique<ModalHelper>(ReadAndPress(seen, OkText()));
-  QCOMPARE(form.close(), closed);
+  QCOMPARE(WidgetOf(form)->close(), closed);
   QCOMPARE(form.closes, 1);
-  QCOMPARE(form.isVisible(), !closed);
+  QCOMPARE(form.Visible(), !closed);
   if (helper) {
     QVERIFY(helper->Answered());
     QCOMPARE(seen.text, QStringLiteral("ﾌｧｲﾙ x は開けません."));
@@ -1558,7 +1589,7 @@ void ControlsTest::formCloseRules() {
   // A refused close may be asked again, and runs the handler again.
   if (!closed) {
     form.onClose = nullptr;
-    QVERIFY(form.close());
+    QVERIFY(WidgetOf(form)->close());
     QCOMPARE(form.closes, 2);
   }
 }
@@ -1584,100 +1615,107 @@ void ControlsTest::placeInsideMovesTheLeastDistance() {
   QFETCH(QRect, frame);
   QFETCH(QRect, area);
   QFETCH(QPoint, expected);
-  QCOMPARE(PlaceInside(frame, area), expected);
+  const Point place = PlaceInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                                  {area.x(), area.y(), area.width(), area.height()});
+  QCOMPARE(QPoint(place.x, place.y), expected);
 }
 
 void ControlsTest::formKeptOnScreenWhereItDoesNotFit() {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   ProbeForm form;
-  form.SetFixedClientSize(190, 62);
-  form.move(0, area.bottom() + 50); // wholly below the screen
+  form.SetClientSize(190, 62);
+  WidgetOf(form)->move(0, area.bottom() + 50); // wholly below the screen
   form.SetKeepOnScreen(true);
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QVERIFY(area.contains(form.frameGeometry()));
-  QCOMPARE(form.frameGeometry().bottom(), area.bottom());
-  QCOMPARE(form.x(), 0);
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(form)));
+  QVERIFY(area.contains(WidgetOf(form)->frameGeometry()));
+  QCOMPARE(WidgetOf(form)->frameGeometry().bottom(), area.bottom());
+  QCOMPARE(WidgetOf(form)->x(), 0);
 }
 
 void ControlsTest::formCentresOnFirstShowOnly() {
   ProbeForm form;
-  form.SetFixedClientSize(300, 200);
+  form.SetClientSize(300, 200);
   form.SetCentreOnFirstShow(true);
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(form)));
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  QCOMPARE(form.pos(),
+  QCOMPARE(WidgetOf(form)->pos(),
            QPoint(area.x() + (area.width() - 300) / 2, area.y() + (area.height() - 200) / 2));
-  form.hide();
-  form.move(10, 20);
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QCOMPARE(form.pos(), QPoint(10, 20));
+  form.Hide();
+  WidgetOf(form)->move(10, 20);
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(form)));
+  QCOMPARE(WidgetOf(form)->pos(), QPoint(10, 20));
 }
 
 void ControlsTest::formGivesFontsAndPlacesItsMenuWhenFirstShown() {
   const QFont gothic = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
   const QFont mincho = MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 16);
   ProbeForm form;
-  auto *help = new QMenu(QStringLiteral("Help"), &form);
-  auto *client = new QWidget(&form);
-  auto *edit = new Edit(client);
-  auto *label = new QLabel(QStringLiteral("期間指定"), client);
-  form.SetControlFont(&form, gothic);
-  form.SetControlFont(edit, mincho);
-  form.SetMainMenu("MainMenu1", {help}, client);
-  form.SetFixedClientSize(300, 200);
+  form.SetFont({"ＭＳ Ｐゴシック", 12});
+  form.SetMainMenu({"MainMenu1", {{"Help", "Help", {}}}});
+  form.SetClientSize(300, 200);
+  Edit *edit = new Edit(form, "edit", {0, 0, 100, 24});
+  edit->SetFont({"ＭＳ Ｐ明朝", 16});
+  Label *label = new Label(form, "label", "期間指定", {0, 40});
+  QWidget *window = WidgetOf(form);
+  QWidget *client = form.GetNative().client;
+  QVERIFY(client != nullptr);
+  QCOMPARE(WidgetOf(*edit)->parentWidget(), client);
   // A form never shown has loaded none of its fonts and made no menu bar.
-  QVERIFY(form.font() != gothic && edit->font() != mincho);
-  QCOMPARE(form.MainMenu(), nullptr);
+  QVERIFY(window->font() != gothic && WidgetOf(*edit)->font() != mincho);
+  QVERIFY(form.GetNative().menuBar.isNull());
 
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QCOMPARE(form.font(), gothic);
-  QCOMPARE(label->font(), gothic);
-  QCOMPARE(edit->font(), mincho);
-  QMenuBar *menu = form.MainMenu();
+  QVERIFY(ShowOnScreen(form));
+  QCOMPARE(window->font(), gothic);
+  QCOMPARE(WidgetOf(*label)->font(), gothic);
+  QCOMPARE(WidgetOf(*edit)->font(), mincho);
+  QMenuBar *menu = form.GetNative().menuBar;
   QVERIFY(menu != nullptr);
   QCOMPARE(menu->objectName(), QStringLiteral("MainMenu1"));
+  auto *help = window->findChild<QMenu *>(QStringLiteral("Help"));
+  QVERIFY(help != nullptr);
   QCOMPARE(menu->actions(), QList<QAction *>{help->menuAction()});
   QCOMPARE(menu->font(), gothic);
   const int menuHeight = menu->sizeHint().height();
   QVERIFY(menuHeight > 0);
   QCOMPARE(menu->geometry(), QRect(0, 0, 300, menuHeight));
   QCOMPARE(client->geometry(), QRect(0, menuHeight, 300, 200));
-  QCOMPARE(form.size(), QSize(300, 200 + menuHeight));
-  QCOMPARE(label->size(), label->sizeHint());
+  QCOMPARE(window->size(), QSize(300, 200 + menuHeight));
+  QCOMPARE(WidgetOf(*label)->size(), WidgetOf(*label)->sizeHint());
   // From then on a font is given at once.
-  form.SetControlFont(label, mincho);
-  QCOMPARE(label->font(), mincho);
+  label->SetFont({"ＭＳ Ｐ明朝", 16});
+  QCOMPARE(WidgetOf(*label)->font(), mincho);
 }
 
 void ControlsTest::showModalReturnsWhenClosedAndSurvivesRelease() {
   // A plain modal show: the form is the modal window until it is closed.
   ProbeForm form;
-  form.resize(120, 80);
+  WidgetOf(form)->resize(120, 80);
   QWidget *modalSeen = nullptr;
   form.onShow = [&] {
-    QTimer::singleShot(0, &form, [&] {
+    QTimer::singleShot(0, WidgetOf(form), [&] {
       modalSeen = QApplication::activeModalWidget();
-      form.close();
+      WidgetOf(form)->close();
     });
   };
   form.ShowModal();
-  QCOMPARE(modalSeen, &form);
+  QCOMPARE(modalSeen, WidgetOf(form));
   QCOMPARE(form.closes, 1);
-  QVERIFY(!form.isVisible());
-  QCOMPARE(form.windowModality(), Qt::NonModal);
+  QVERIFY(!form.Visible());
+  QCOMPARE(WidgetOf(form)->windowModality(), Qt::NonModal);
 
   // A close that is refused keeps the modal show going.
   ProbeForm stubborn;
   int asked = 0;
-  stubborn.onShow = [&] { QTimer::singleShot(0, &stubborn, [&] { stubborn.close(); }); };
+  stubborn.onShow = [&] {
+    QTimer::singleShot(0, WidgetOf(stubborn), [&] { WidgetOf(stubborn)->close(); });
+  };
   stubborn.onClose = [&](bool &allow) {
     if (++asked == 1) {
       allow = false;
-      QTimer::singleShot(0, &stubborn, [&] { stubborn.close(); });
+      QTimer::singleShot(0, WidgetOf(stubborn), [&] { WidgetOf(stubborn)->close(); });
     }
   };
   stubborn.ShowModal();
@@ -1685,20 +1723,22 @@ void ControlsTest::showModalReturnsWhenClosedAndSurvivesRelease() {
 
   // A form that releases itself while it closes is freed after the show
   // has returned, never from inside its own modal loop.
-  QPointer<ProbeForm> released = new ProbeForm;
-  released->onShow = [&] { QTimer::singleShot(0, released, [&] { released->close(); }); };
+  FormRef<ProbeForm> released = new ProbeForm;
+  released->onShow = [&] {
+    QTimer::singleShot(0, WidgetOf(*released), [&] { released->Close(); });
+  };
   released->onClose = [&](bool &) { released->Release(); };
   released->ShowModal();
   QVERIFY(!released.isNull());
-  QVERIFY(!released->isVisible());
+  QVERIFY(!released->Visible());
   QTRY_VERIFY(released.isNull());
 }
 
 namespace {
 
-// A child that, as it goes, sends its form what a window system may send a
-// window being torn down: the form is by then no longer a Form, only a
-// QWidget, and nothing may treat it as a Form any more.
+// A child that, as it goes, sends its form's window what a window system may
+// send a window being torn down: the form is by then gone, and nothing may
+// treat the window as a form's any more.
 class DyingChild : public QWidget {
 public:
   using QWidget::QWidget;
@@ -1717,12 +1757,12 @@ void ControlsTest::showModalEndsWhenItsFormIsDeleted() {
   // is let go of before its widget part goes (UBSan reports a downcast of the
   // half-destroyed form otherwise).
   Form owner;
-  owner.resize(200, 100);
-  owner.show();
-  QPointer<ProbeForm> form = new ProbeForm;
-  form->SetOwner(&owner);
-  new DyingChild(form);
-  form->onShow = [&] { QTimer::singleShot(0, &owner, [&] { delete form.data(); }); };
+  WidgetOf(owner)->resize(200, 100);
+  owner.Show();
+  FormRef<ProbeForm> form = new ProbeForm;
+  form->SetOwner(owner);
+  new DyingChild(WidgetOf(*form));
+  form->onShow = [&] { QTimer::singleShot(0, WidgetOf(owner), [&] { delete form.get(); }); };
   QTimer guard;
   bool timedOut = false;
   guard.setSingleShot(true);
@@ -1735,53 +1775,54 @@ void ControlsTest::showModalEndsWhenItsFormIsDeleted() {
   QVERIFY(!timedOut);
   QVERIFY(form.isNull());
   // The owner is not watched any more: changing its state touches nothing.
-  owner.showMinimized();
-  owner.showNormal();
+  WidgetOf(owner)->showMinimized();
+  WidgetOf(owner)->showNormal();
 }
 
 void ControlsTest::ownedModalFormAndOwnerMinimizeTogether() {
   Form owner;
-  owner.resize(300, 200);
-  owner.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&owner));
+  WidgetOf(owner)->resize(300, 200);
+  owner.Show();
+  QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(owner)));
   ProbeForm dialog;
-  dialog.resize(100, 60);
-  dialog.SetOwner(&owner);
-  QVERIFY(dialog.isWindow());
-  QCOMPARE(dialog.parentWidget(), &owner);
+  WidgetOf(dialog)->resize(100, 60);
+  dialog.SetOwner(owner);
+  QVERIFY(WidgetOf(dialog)->isWindow());
+  QCOMPARE(WidgetOf(dialog)->parentWidget(), WidgetOf(owner));
   QStringList seen;
   const auto states = [&] {
-    return QStringLiteral("%1/%2").arg(owner.isMinimized() ? "min" : "normal",
-                                       dialog.isMinimized() ? "min" : "normal");
+    return QStringLiteral("%1/%2").arg(WidgetOf(owner)->isMinimized() ? "min" : "normal",
+                                       WidgetOf(dialog)->isMinimized() ? "min" : "normal");
   };
   dialog.onShow = [&] {
     if (!seen.isEmpty())
       return;
-    QTimer::singleShot(0, &dialog, [&] {
+    QTimer::singleShot(0, WidgetOf(dialog), [&] {
       // A dialog of its owner: the window system keeps it above it.
-      seen << (dialog.windowHandle() &&
-                       dialog.windowHandle()->transientParent() == owner.windowHandle()
+      seen << (WidgetOf(dialog)->windowHandle() &&
+                       WidgetOf(dialog)->windowHandle()->transientParent() ==
+                           WidgetOf(owner)->windowHandle()
                    ? QStringLiteral("transient")
                    : QStringLiteral("not transient"));
       // Each step as the window system reports a user's click on a title
       // bar or a taskbar entry, settling in between.
-      owner.windowHandle()->setWindowStates(
+      WidgetOf(owner)->windowHandle()->setWindowStates(
           Qt::WindowMinimized); // the owner takes the dialog along
       QTRY_COMPARE(states(), QStringLiteral("min/min"));
       seen << states();
-      owner.windowHandle()->setWindowStates(Qt::WindowNoState); // and brings it back
+      WidgetOf(owner)->windowHandle()->setWindowStates(Qt::WindowNoState); // and brings it back
       QTRY_COMPARE(states(), QStringLiteral("normal/normal"));
       seen << states();
-      dialog.windowHandle()->setWindowStates(
+      WidgetOf(dialog)->windowHandle()->setWindowStates(
           Qt::WindowMinimized); // minimized alone, it takes its owner
       QTRY_COMPARE(states(), QStringLiteral("min/min"));
       seen << states();
-      owner.windowHandle()->setWindowStates(
+      WidgetOf(owner)->windowHandle()->setWindowStates(
           Qt::WindowNoState); // so restoring the owner brings both back
       QTRY_COMPARE(states(), QStringLiteral("normal/normal"));
       seen << states();
-      QVERIFY(dialog.isVisible());
-      dialog.close();
+      QVERIFY(dialog.Visible());
+      WidgetOf(dialog)->close();
     });
   };
   dialog.ShowModal();
@@ -1789,10 +1830,10 @@ void ControlsTest::ownedModalFormAndOwnerMinimizeTogether() {
                               QStringLiteral("normal/normal"), QStringLiteral("min/min"),
                               QStringLiteral("normal/normal")}));
   // Once the show is over the two go their own ways again.
-  owner.windowHandle()->setWindowStates(Qt::WindowMinimized);
-  QTRY_VERIFY(owner.isMinimized());
+  WidgetOf(owner)->windowHandle()->setWindowStates(Qt::WindowMinimized);
+  QTRY_VERIFY(WidgetOf(owner)->isMinimized());
   QTest::qWait(50);
-  QVERIFY(!dialog.isMinimized());
+  QVERIFY(!WidgetOf(dialog)->isMinimized());
 }
 
 void ControlsTest::askYesNoCancel_data() {
@@ -1824,10 +1865,11 @@ void ControlsTest::askYesNoCancel() {
     else
       ModalHelper::Press(how)(box);
   });
-  const Answer got = AskYesNoCancel(nullptr, QStringLiteral("変更を保存しますか?"));
+  Form owner;
+  const Answer got = AskYesNoCancel(owner, "変更を保存しますか?");
   QVERIFY(helper.Answered());
   QCOMPARE(int(got), answer);
-  QCOMPARE(seen.caption, Application::Instance().Title());
+  QCOMPARE(seen.caption, QString::fromStdString(Application::Instance().Title()));
   QCOMPARE(seen.text, QStringLiteral("変更を保存しますか?"));
   QCOMPARE(seen.icon, QMessageBox::Question);
   seen.buttons.sort();
@@ -1844,7 +1886,7 @@ QFileDialog *AsFileDialog(QWidget *widget) {
   return qobject_cast<QFileDialog *>(widget);
 }
 
-const QString kFilter = QStringLiteral("実行ﾌｧｲﾙ (*.exe)|*.exe|全てのﾌｧｲﾙ (*.*)|*.*");
+const std::string kFilter = "実行ﾌｧｲﾙ (*.exe)|*.exe|全てのﾌｧｲﾙ (*.*)|*.*";
 
 // The user goes to a folder and types a name into the dialog's name field.
 void TypeName(QFileDialog *dialog, const QString &folder, const QString &name) {
@@ -1862,6 +1904,7 @@ bool MakeFile(const QString &path) {
 } // namespace
 
 void ControlsTest::openFileDialogFiltersAndFullName() {
+  Form owner;
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   QVERIFY(MakeFile(dir.filePath(QStringLiteral("prog.exe"))));
@@ -1886,8 +1929,7 @@ void ControlsTest::openFileDialogFiltersAndFullName() {
     TypeName(dialog, dir.path(), QStringLiteral("prog.exe"));
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  const std::optional<Bytes> chosen =
-      OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  const std::optional<Bytes> chosen = OpenFileDialog(owner, kFilter, "Def", Bytes());
   QVERIFY(helper.Answered());
   QVERIFY(!native);
   // The description shows; "*.*" filters as every file does, and the
@@ -1903,6 +1945,7 @@ void ControlsTest::openFileDialogFiltersAndFullName() {
 }
 
 void ControlsTest::openFileDialogStartsAtLastNameAndCancels() {
+  Form owner;
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const QString last = dir.filePath(QStringLiteral("last.exe"));
@@ -1916,8 +1959,7 @@ void ControlsTest::openFileDialogStartsAtLastNameAndCancels() {
     selected = dialog->selectedFiles();
     dialog->reject();
   });
-  const std::optional<Bytes> chosen =
-      OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), last.toStdString());
+  const std::optional<Bytes> chosen = OpenFileDialog(owner, kFilter, "Def", last.toStdString());
   QVERIFY(helper.Answered());
   QVERIFY(!chosen.has_value());
   QCOMPARE(folder, QDir(dir.path()).absolutePath());
@@ -1940,6 +1982,7 @@ void ControlsTest::openFileDialogAsksBeforeANewFile_data() {
 }
 
 void ControlsTest::openFileDialogAsksBeforeANewFile() {
+  Form owner;
   QFETCH(QString, typed);
   QFETCH(QString, answer);
   QFETCH(QString, result);
@@ -1963,8 +2006,7 @@ void ControlsTest::openFileDialogAsksBeforeANewFile() {
     if (stillOpen)
       dialog->reject();
   });
-  const std::optional<Bytes> chosen =
-      OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  const std::optional<Bytes> chosen = OpenFileDialog(owner, kFilter, "Def", Bytes());
   QVERIFY(helper.Answered());
   QVERIFY(question.contains(QStringLiteral("作成しますか")));
   if (result.isEmpty()) {
@@ -1980,6 +2022,7 @@ void ControlsTest::openFileDialogAsksBeforeANewFile() {
 }
 
 void ControlsTest::openFileDialogRefusesNameCp932CannotHold() {
+  Form owner;
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   QVERIFY(MakeFile(dir.filePath(QStringLiteral("😀.exe"))));
@@ -1991,7 +2034,7 @@ void ControlsTest::openFileDialogRefusesNameCp932CannotHold() {
   });
   QString message;
   try {
-    OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+    OpenFileDialog(owner, kFilter, "Def", Bytes());
   } catch (const platform::Error &e) {
     message = QString::fromUtf8(e.what());
   }
@@ -2025,6 +2068,7 @@ QStringList ShownNames(QFileDialog *dialog) {
 } // namespace
 
 void ControlsTest::openFileDialogListsTheProgramsTheUserCanRun() {
+  Form owner;
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   QVERIFY(MakeFileWithMode(dir.filePath(QStringLiteral("runme")), kRunnable));
@@ -2058,7 +2102,7 @@ void ControlsTest::openFileDialogListsTheProgramsTheUserCanRun() {
     QTRY_COMPARE(ShownNames(dialog), programs);
     again = ShownNames(dialog);
   });
-  OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  OpenFileDialog(owner, kFilter, "Def", Bytes());
   QVERIFY(helper.Answered());
   // The choices read as they always did.
   QCOMPARE(choices,
@@ -2075,6 +2119,7 @@ void ControlsTest::openFileDialogTakesAnExistingNameAsTyped_data() {
 }
 
 void ControlsTest::openFileDialogTakesAnExistingNameAsTyped() {
+  Form owner;
   QFETCH(QString, typed);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
@@ -2101,8 +2146,7 @@ void ControlsTest::openFileDialogTakesAnExistingNameAsTyped() {
     if (stillOpen)
       dialog->reject();
   });
-  const std::optional<Bytes> chosen =
-      OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  const std::optional<Bytes> chosen = OpenFileDialog(owner, kFilter, "Def", Bytes());
   QVERIFY(helper.Answered());
   QCOMPARE(question, QString());
   QVERIFY(!stillOpen);
@@ -2111,6 +2155,7 @@ void ControlsTest::openFileDialogTakesAnExistingNameAsTyped() {
 }
 
 void ControlsTest::openFileDialogColumnsAreReadable() {
+  Form owner;
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   {
@@ -2147,7 +2192,7 @@ void ControlsTest::openFileDialogColumnsAreReadable() {
                  .arg(header->length())
                  .arg(view->viewport()->width());
   });
-  OpenFileDialog(nullptr, kFilter, QStringLiteral("Def"), Bytes());
+  OpenFileDialog(owner, kFilter, "Def", Bytes());
   QVERIFY(helper.Answered());
   QCOMPARE(cut, QString());
 }
@@ -2156,18 +2201,18 @@ void ControlsTest::openFileDialogColumnsAreReadable() {
 
 void ControlsTest::runEndsWhenMainFormClosesAndDestroysForms() {
   Application &app = Application::Instance();
-  QPointer<ProbeForm> mainForm;
-  QPointer<ProbeForm> hidden;
+  FormRef<ProbeForm> mainForm;
+  FormRef<ProbeForm> hidden;
   app.CreateForm(mainForm);
   app.CreateForm(hidden);
   QVERIFY(mainForm != nullptr && hidden != nullptr);
-  QVERIFY(!mainForm->isVisible());
-  QPointer<ProbeForm> mainAlive(mainForm), hiddenAlive(hidden);
+  QVERIFY(!mainForm->Visible());
+  FormRef<ProbeForm> mainAlive(mainForm), hiddenAlive(hidden);
 
   // Closing the main form before the loop runs ends nothing, and leaves the
   // modal boxes working.
-  mainForm->show();
-  QVERIFY(mainForm->close());
+  mainForm->Show();
+  QVERIFY(WidgetOf(*mainForm)->close());
   {
     ModalHelper helper(ModalHelper::Press(OkText()));
     Application::Instance().ShowError("x");
@@ -2178,14 +2223,15 @@ void ControlsTest::runEndsWhenMainFormClosesAndDestroysForms() {
   bool exposedAtShow = true;
   mainForm->onShow = [&] {
     ++mainShows;
-    exposedAtShow = mainForm->windowHandle() != nullptr && mainForm->windowHandle()->isExposed();
-    QTimer::singleShot(0, mainForm, [&] { mainForm->close(); });
+    QWindow *window = WidgetOf(*mainForm)->windowHandle();
+    exposedAtShow = window != nullptr && window->isExposed();
+    QTimer::singleShot(0, WidgetOf(*mainForm), [&] { mainForm->Close(); });
   };
   // The first close is refused: the loop must go on until one is accepted.
   mainForm->onClose = [&](bool &allow) {
     if (++mainCloses == 1) {
       allow = false;
-      QTimer::singleShot(0, mainForm, [&] { mainForm->close(); });
+      QTimer::singleShot(0, WidgetOf(*mainForm), [&] { mainForm->Close(); });
     }
   };
   hidden->onClose = [&](bool &) { ++hiddenCloses; };

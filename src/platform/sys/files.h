@@ -4,6 +4,8 @@
 #include "platform/sys/text.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +76,10 @@ enum class DefinitionUse { Load, EditorRead, EditorSave };
 // for the loader, "ﾌｧｲﾙ %s は開けません" for the editor's read and
 // "ﾌｧｲﾙ %s を作成できません" for its save.
 void RequireTrusted(const SystemPath &path, DefinitionUse use);
+// Why the definition file at `path` may not be used by the rules of this
+// system (trust.h on Linux, the file's access list on Windows); nullopt
+// when it may. A missing file passes: the loader makes it.
+std::optional<std::string> DefinitionFileDistrust(const SystemPath &path);
 
 // The editor list's lines in `data`: CR LF, lone CR and lone LF each end a
 // line; every other byte, NUL too, is an ordinary byte of its line.

@@ -7,111 +7,115 @@
 //  - a scroll bar's handler runs only when its position really moves;
 //  - every handler runs through Dispatch, so an error in a handler that a
 //    change ran inside another handler ends the inner one only.
+// These rules live once, in the shared files beside this header; a toolkit
+// only shows what they decide and reports what the user did.
 #include "platform/sys/text.h"
+#include "platform/ui/Types.h"
 
-#include <QComboBox>
-#include <QFont>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPixmap>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
-
-#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::ui {
 
-using Handler = std::function<void()>;
+class Form;
 
-// A font asked for by its Japanese name (mapped to an installed IPA font),
-// with the character height in pixels (without internal leading).
-QFont MakeFont(const QString &family, int charHeight);
-// Places a child at x, y with size w x h and gives it an object name.
-void Place(QWidget *w, const char *name, int x, int y, int width, int height);
-// A label at x, y that sizes itself to its text, in the given font (or the
-// window's when none is given) and black.
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int x, int y,
-                  const std::optional<QFont> &font = std::nullopt);
+// Something a form owns (a control, a timer): freed with the form, unless
+// freed before. One made without a form belongs to whoever made it.
+class Component {
+public:
+  virtual ~Component();
+  Component(const Component &) = delete;
+  Component &operator=(const Component &) = delete;
 
-// The XPM picture in the file at path (a resource, say), read by Qt's own
-// XPM reader; a null pixmap when it cannot be read. Through an image reader
-// Qt would first load every image-format plugin it has (GIF, ICO, JPEG...)
-// to ask each whether it reads the file.
-QPixmap XpmPicture(const QString &path);
+protected:
+  explicit Component(Form *owner);
+  Form *owner_;
+};
 
-class Panel : public QLabel {
-  Q_OBJECT
+class Control : public Component {
+public:
+  ~Control() override;
+  const std::string &Name() const { return name_; }
+  Form &Owner() const { return *owner_; }
+
+  // Place and size in the form's client area.
+  void SetBounds(const Rect &bounds);
+  Rect Bounds() const;
+  // The control's own font, given when its form is first shown.
+  void SetFont(const Font &font);
+  void SetFontColour(Colour colour);
+  void SetEnabled(bool enabled);
+  void SetFocus();
+
+  // What the toolkit keeps of the control.
+  struct Native;
+  Native &GetNative() const { return *native_; }
+
+protected:
+  // name: the design's control name, by which tests find the control too.
+  Control(Form &owner, const char *name);
+  std::unique_ptr<Native> native_; // made by each control's constructor
+  std::string name_;
+};
+
+// A fixed text that sizes itself to its caption, black.
+class Label : public Control {
+public:
+  Label(Form &owner, const char *name, std::string_view caption, const Point &place,
+        const std::optional<Font> &font = std::nullopt);
+  std::string Caption() const; // UTF-8
+};
+
+// A picture from the program's own resources.
+class Picture : public Control {
+public:
+  Picture(Form &owner, const char *name, const Rect &bounds);
+  // The picture named name (the icon "MAINICON", say).
+  void LoadResource(std::string_view name);
+  bool Empty() const;
+};
+
+class CheckBox : public Control {
+public:
+  CheckBox(Form &owner, const char *name, std::string_view caption, const Rect &bounds);
+  bool Checked() const;
+};
+
+class Panel : public Control {
 public:
   enum class Bevel { None, Raised, RaisedLowered };
-  Panel(QWidget *parent, Bevel bevel);
-  // A caption a little wider than the panel is drawn narrower. How much is
-  // worked out from when the panel is first shown: a panel of a form that
-  // is never shown measures no text.
+  Panel(Form &owner, const char *name, Bevel bevel, const Rect &bounds);
+  // A caption a little wider than the panel is drawn narrower.
   void SetCaption(const Bytes &caption);
-  Bytes Caption() const { return caption_; }
+  const Bytes &Caption() const { return caption_; }
+  // Background; the panel's text takes SetFontColour.
+  void SetColour(Colour colour);
   Handler OnDblClick;
 
-protected:
-  bool event(QEvent *event) override;
-  void mouseDoubleClickEvent(QMouseEvent *event) override;
+  // ---- What the toolkit reports
+  void UserDblClick();
 
 private:
-  void FitCaption();
+  void ShowCaption(); // toolkit
   Bytes caption_;
-  bool shown_ = false; // the caption is fitted from then on
 };
 
-class Button : public QPushButton {
-  Q_OBJECT
+class Button : public Control {
 public:
-  Button(QWidget *parent, const QString &caption);
+  Button(Form &owner, const char *name, std::string_view caption, const Rect &bounds);
+  // Presses the button: OnClick runs through the dispatch. What the
+  // toolkit calls when the user presses it.
+  void Click();
   Handler OnClick;
-
-protected:
-  // Return and Enter press the focused button, as Space does.
-  void keyPressEvent(QKeyEvent *event) override;
-  // The focus is drawn whenever the button has it, not only once the
-  // keyboard has moved it: a window opens with the focus on a button, and
-  // the first key a keyboard user presses must not act unseen.
-  void paintEvent(QPaintEvent *event) override;
 };
 
-class Timer : public QTimer {
-  Q_OBJECT
+class Edit : public Control {
 public:
-  // Starts at once; each expiry runs OnTimer (errors shown deferred).
-  Timer(QObject *parent, int intervalMs);
-  ~Timer() override;
-  Handler OnTimer;
-
-  // The interval the timer was made with; interval() is the wait it is
-  // armed with now, which differs on a beat.
-  int Period() const { return period_; }
-
-  // Puts the timer on a beat: from now on it is armed with what nextDelay
-  // tells (ms), asked at each expiry, instead of its period. Timers on a
-  // beat whose expiries fall within a few ms of each other all run in the
-  // wake-up of the first, so that they cost one wake-up, not one each.
-  void FollowBeat(std::function<int()> nextDelay);
-
-private:
-  void Expire();
-  void RunOnBeat();
-
-  int period_;
-  std::function<int()> nextDelay_;
-};
-
-class Edit : public QLineEdit {
-  Q_OBJECT
-public:
-  explicit Edit(QWidget *parent);
-  virtual Bytes Text() const { return text_; }
+  Edit(Form &owner, const char *name, const Rect &bounds);
+  const Bytes &Text() const { return text_; }
   // Runs OnChange only when the text differs from the present one.
   virtual void SetText(const Bytes &text);
   // The most characters the user can type. The program may set a longer
@@ -119,11 +123,19 @@ public:
   void SetMaxChars(int n) { maxChars_ = n; }
   Handler OnChange;
 
+  // ---- What the toolkit reports
+  // The user's edit left the field showing `shown` with the cursor at
+  // cursor: encoded to CP932; a character CP932 cannot hold is refused with
+  // an error box and the field keeps its previous text.
+  virtual void UserEdited(const std::u16string &shown, int cursor);
+
 protected:
-  // The user's edit: encoded to CP932; a character CP932 cannot hold is
-  // refused with an error box and the field keeps its previous text.
-  virtual void UserEdited(const QString &shown);
-  void Show(const Bytes &text); // sets the shown text, no handler
+  // Shows shown with the cursor at cursor (no selection); no handler. A
+  // cursor of kEnd puts it after the last character, as a text set by the
+  // program does; a text already shown then stays as it is.
+  static constexpr int kEnd = -1;
+  void Show(const std::u16string &shown, int cursor); // toolkit
+  int Cursor() const;                                 // toolkit
   Bytes text_;
   int maxChars_ = 32767;
 };
@@ -131,14 +143,27 @@ protected:
 // A date field "!99/99/99;1;_": always 8 characters, "/" at 3 and 6, spaces
 // for empty places (shown as "_"); typing overwrites digit places.
 class MaskEdit : public Edit {
-  Q_OBJECT
 public:
-  explicit MaskEdit(QWidget *parent);
+  MaskEdit(Form &owner, const char *name, const Rect &bounds);
   void SetText(const Bytes &text) override;
 
-protected:
-  void keyPressEvent(QKeyEvent *event) override;
-  void UserEdited(const QString &shown) override;
+  // ---- What the toolkit reports
+  enum class KeyKind {
+    Typed,     // a character typed (text holds it)
+    Backspace, // empties the place before the cursor, or the selection
+    Delete,    // empties the place at the cursor, or the selection
+    Paste,     // text holds what the clipboard held
+    Cut        // the toolkit has copied the selection already
+  };
+  // A key pressed in the field with the cursor at cursor and selStart,
+  // selLength selected (selLength 0: none). The field changes only here.
+  void UserKey(KeyKind kind, const std::u16string &text, int cursor, int selStart, int selLength);
+  // An edit that did not come through the keys (a shortcut that deletes a
+  // word, say): taken only when it leaves a proper date text.
+  void UserEdited(const std::u16string &shown, int cursor) override;
+
+private:
+  void Commit(const Bytes &text, int cursor);
 };
 // The setting rule: groups at "/" keep their rightmost two characters,
 // shorter groups get empty places in front; spaces stay empty places.
@@ -147,55 +172,57 @@ Bytes FitDateMask(const Bytes &text);
 // An editable drop-down box of fixed items. The selected item and the text
 // field are separate, as in the form library; text typed that equals an item
 // selects that item, other text leaves the selection as it was.
-//
-// Until the box is first shown it only keeps its items, selection and text,
-// and hands them to Qt then: a box of a form that is never shown lays out
-// no text.
-class ComboBox : public QComboBox {
-  Q_OBJECT
+class ComboBox : public Control {
 public:
-  explicit ComboBox(QWidget *parent);
+  ComboBox(Form &owner, const char *name, const Rect &bounds);
   void SetItems(const std::vector<Bytes> &items);
   int ItemIndex() const { return index_; } // -1: none
   void SetItemIndex(int index);            // shows the item's text; no handler
+  // Raises "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています" outside the items.
   Bytes ItemText(int index) const;
-  Bytes Text() const { return text_; }
+  const Bytes &Text() const { return text_; }
   void SetText(const Bytes &text); // no handler
-  Handler OnChange;                // user chose an item or typed
+  // How many items the dropped list shows without scrolling.
+  void SetDropDownCount(int count);
+  Handler OnChange; // the user chose an item or typed
 
-protected:
-  bool event(QEvent *event) override;
+  // ---- What the toolkit reports
+  void UserChose(int index);
+  void UserEdited(const std::u16string &shown, int cursor);
 
 private:
-  void ShowItems();
-  void ShowText();
+  void ShowItems();                                        // toolkit: items, selection, text
+  void ShowSelection();                                    // toolkit: selection and text
+  void ShowText();                                         // toolkit: the text alone
+  void ShowTyped(const std::u16string &shown, int cursor); // toolkit
+  void SelectTyped(int index);                             // toolkit: the item, typed text kept
   std::vector<Bytes> items_;
   Bytes text_;
   int index_ = -1;
-  bool shown_ = false; // Qt's items, selection and text are kept in step from then on
 };
 
 // A vertical scroll bar used as a spin control.
-class ScrollBar : public QScrollBar {
-  Q_OBJECT
+class ScrollBar : public Control {
 public:
-  ScrollBar(QWidget *parent, int min, int max);
-  int Position() const { return value(); }
+  ScrollBar(Form &owner, const char *name, const Rect &bounds, int min, int max);
+  int Position() const { return position_; }
   // Clamps to the range; OnChange runs only when the position moves.
   void SetPosition(int position);
   Handler OnChange;
 
-protected:
-  // Qt's styles draw a focused scroll bar as an unfocused one; a keyboard
-  // user must see which bar the arrow keys move.
-  void paintEvent(QPaintEvent *event) override;
+  // ---- What the toolkit reports
+  // The user moved the bar (arrows, keys, page steps) to position.
+  void UserMoved(int position);
+
+private:
+  void ShowPosition(); // toolkit
+  int min_, max_, position_;
 };
 
 // A sorted list of byte lines (byte order of the CP932 text), single selection.
-class ListBox : public QListWidget {
-  Q_OBJECT
+class ListBox : public Control {
 public:
-  explicit ListBox(QWidget *parent);
+  ListBox(Form &owner, const char *name, const Rect &bounds);
   int Count() const { return static_cast<int>(lines_.size()); }
   // Raises "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています" outside 0..Count()-1.
   const Bytes &Line(int index) const;
@@ -207,31 +234,18 @@ public:
   void SetLines(std::vector<Bytes> lines); // replaces all, none selected
   Handler OnClick;                         // the user selected a line (mouse or keyboard)
 
-protected:
-  // The user's selection is seen here, after the view has settled both the
-  // current and the selected row, so OnClick always reads the new line.
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseMoveEvent(QMouseEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
+  // ---- What the toolkit reports
+  // The user's mouse or key has settled the selection; before is the line
+  // selected until then, clicked whether a line was clicked.
+  void UserSelected(int before, bool clicked);
 
 private:
-  void UserSelected(int before, bool clicked);
+  int Selected() const;         // toolkit
+  void Select(int index);       // toolkit; -1: none
+  void ShowInserted(int index); // toolkit
+  void ShowDeleted(int index);  // toolkit
+  void ShowAll();               // toolkit
   std::vector<Bytes> lines_;
 };
-
-// The file-open dialog. Returns the chosen file's full name (CP932) or
-// nullopt when cancelled. Never changes the current directory. Raises when
-// the chosen name cannot be held in CP932.
-std::optional<Bytes> OpenFileDialog(QWidget *parent, const QString &filter,
-                                    const QString &defaultSuffix, const Bytes &lastName);
-
-// A question with はい / いいえ / キャンセル.
-enum class Answer { Yes, No, Cancel };
-Answer AskYesNoCancel(QWidget *parent, const QString &text);
-
-// A notice (UTF-8 text, shown as it stands) with the warning icon and one
-// OK button; returns once it is closed.
-void ShowWarning(QWidget *parent, const std::string &text);
 
 } // namespace platform::ui

@@ -84,6 +84,10 @@ bool IsRelativeName(const SystemPath &name) {
 
 } // namespace win32
 
+std::optional<std::string> DefinitionFileDistrust(const SystemPath &path) {
+  return Distrust(path);
+}
+
 void RequireTrusted(const SystemPath &path, DefinitionUse use) {
   const std::optional<std::string> why = Distrust(path);
   if (!why)

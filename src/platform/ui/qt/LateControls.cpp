@@ -1,6 +1,7 @@
-#include "platform/ui/LateControls.h"
+#include "platform/ui/qt/LateControls.h"
 
-#include "platform/ui/Form.h"
+#include "platform/ui/FormRef.h"
+#include "platform/ui/qt/Native.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -16,9 +17,9 @@ namespace {
 
 // The main form until it is shown: while there is one, forms made keep
 // their makes for later.
-QPointer<Form> awaited;
+FormRef<Form> awaited;
 // The makes still to run, in the order their forms were made.
-std::vector<std::pair<QPointer<Form>, std::function<void()>>> waiting;
+std::vector<std::pair<FormRef<Form>, std::function<void()>>> waiting;
 
 // Queued, so that it runs once the event being handled is done.
 void MakeDeferredControlsSoon() {
@@ -55,16 +56,16 @@ bool DeferControls(Form *form, std::function<void()> &make) {
 
 void FormShowing(Form *form) {
   if (std::any_of(waiting.begin(), waiting.end(),
-                  [form](const auto &waits) { return waits.first == form; }))
+                  [form](const auto &waits) { return waits.first.get() == form; }))
     MakeDeferredControls();
 }
 
 void FormShown(Form *form) {
-  if (form != awaited)
+  if (form != awaited.get())
     return;
   // What is made from now on may be reached before the waiting makes run.
   awaited = nullptr;
-  QWindow *window = form->windowHandle();
+  QWindow *window = WidgetOf(*form)->windowHandle();
   if (window == nullptr || window->isExposed())
     MakeDeferredControlsSoon();
   else

@@ -1,4 +1,4 @@
-#include "platform/ui/EndSignals.h"
+#include "platform/ui/qt/EndSignals.h"
 
 #include "platform/ui/Application.h"
 

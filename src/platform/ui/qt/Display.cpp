@@ -1,4 +1,4 @@
-#include "platform/ui/Display.h"
+#include "platform/ui/qt/Display.h"
 
 #include <QtGlobal>
 
