@@ -36,6 +36,9 @@ cp -a "$WINEPREFIX" "$E2E_WORK/prefix"
 export WINEPREFIX=$E2E_WORK/prefix
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 start_x
+# One Wine server for the whole test: waiting for it to end after each step
+# would cost seconds a time.
+wineserver -p
 wine_run() { "$E2E_WINE" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 
 said=$(wine_run "$(winpath "$E2E_WORK/zip/plandrel.exe")" --version)
@@ -51,10 +54,23 @@ drive_c=$WINEPREFIX/drive_c
 files_of_c() { find "$drive_c" -path '*/Temp' -prune -o -print | sed "s|^$drive_c||" | sort; }
 files_of_c >"$E2E_WORK/before"
 
+# Whether a program of this name runs in this test's prefix (other tests may
+# run theirs beside it).
+runs_here() {
+  local pid
+  for pid in $(pgrep -f "$1"); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+# end_clock: the clock ended as the task manager ends a program.
+end_clock() {
+  wine_run taskkill /im plandrel.exe /f >/dev/null
+  poll_until 30 eval '! runs_here "plandrel\.exe"' || fail "the clock did not end"
+}
+
 note "the installer"
-wineserver -w
 wine_run "$(winpath "$setup")" /S /AUTOSTART
-wineserver -w
 files_of_c >"$E2E_WORK/installed"
 added=$(comm -13 "$E2E_WORK/before" "$E2E_WORK/installed")
 removed=$(comm -23 "$E2E_WORK/before" "$E2E_WORK/installed")
@@ -104,29 +120,29 @@ for link in 'Start Menu\Programs\Plandrel.lnk' 'Start Menu\Programs\StartUp\Plan
   poll_until 20 test -e "$profile/SetKolvo.def" || fail "$link made no $profile/SetKolvo.def"
   [[ ! -e $drive_c$programs/SetKolvo.def ]] || fail "$link started the clock in the program's folder"
   [[ $link == *StartUp* ]] && break
-  wine_run taskkill /im plandrel.exe /f >/dev/null
-  wineserver -w
+  end_clock
 done
 said=$(wine_run "$installed_win\\plandrel.exe" --version)
 [[ $said == "Plandrel $version" ]] || fail "the installed program said: $said"
 
-quiet_uninstall() { wine_run "$installed_win\\uninstall.exe" /S; }
-uninstaller_runs() { pgrep -f 'Un\.exe' >/dev/null; }
+# The uninstaller runs a copy of itself from the temporary folder and ends;
+# the copy does the work.
+quiet_uninstall() {
+  wine_run "$installed_win\\uninstall.exe" /S
+  poll_until 60 eval '! runs_here "Un\.exe"' || fail "the uninstaller did not end"
+}
 
 # The clock holds its program open: the uninstaller leaves everything.
 note "uninstalling beside a running clock"
 quiet_uninstall
-poll_until 60 eval '! uninstaller_runs' || fail "the uninstaller did not end"
 [[ -e $drive_c$programs/plandrel.exe ]] || fail "the uninstaller removed the running program"
 wine_run reg query "$key" >/dev/null || fail "the uninstaller removed the entry of a running program"
-wine_run taskkill /im plandrel.exe /f >/dev/null
-wineserver -w
+end_clock
 
 note "uninstalling"
 def_line 26/01/01 26/12/31 10:05 every 'C:\Windows\notepad.exe' >"$profile/SetKolvo.def"
 cp "$profile/SetKolvo.def" "$E2E_WORK/schedule"
 quiet_uninstall
-wineserver -w
 wine_run reg query "$key" >/dev/null && fail "the uninstall entry is still there"
 files_of_c >"$E2E_WORK/after"
 left=$(comm -13 "$E2E_WORK/before" "$E2E_WORK/after")
