@@ -7,6 +7,7 @@
 ;   VERSION        1.02
 ;   VERSION_QUAD   1.2.0.0, as the version resource of setup.exe wants it
 ;   STAGE          the folder holding plandrel.exe, plandrel.com, README.txt, LICENSE.txt
+;   LICENSE_PAGE   the licence with one line a paragraph, for the license page
 ;   ICON           the program's icon file
 ;   OUTFILE        the installer to write
 
@@ -53,7 +54,7 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 
 !insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE_PAGE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
