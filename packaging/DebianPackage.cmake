@@ -12,9 +12,11 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
 
-set(CPACK_PACKAGE_CONTACT "The Plandrel developers <dev@plandrel.example.org>")
+# The project has no address of its own, so the package names no home page,
+# and its maintainer is whoever makes it: DEBFULLNAME and DEBEMAIL, as
+# Debian's own tools take them, or else the git identity of this tree.
+set(CPACK_PACKAGE_CONTACT "${PLANDREL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://plandrel.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 

@@ -36,7 +36,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
 [[ $(field Section) == utils ]] || fail "Section is '$(field Section)'"
 [[ $(field Maintainer) == *'<'*@*'>' ]] || fail "Maintainer is '$(field Maintainer)'"
-[[ $(field Homepage) == https://* ]] || fail "Homepage is '$(field Homepage)'"
+# The project has no home page: the package names none.
+[[ -z $(field Homepage) ]] || fail "Homepage is '$(field Homepage)'"
 depends=", $(field Depends),"
 for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont \
   qt6-translations-l10n; do
@@ -69,6 +70,11 @@ fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# No address of a site or a mailbox the project does not have.
+if { dpkg-deb -f "$deb" && zcat "$root/usr/share/doc/plandrel/changelog.Debian.gz" &&
+  grep -rha . "$root"; } | grep -E 'example\.(org|com|net)'; then
+  fail "the package names an address under example.org"
+fi
 
 # Each icon is a PNG of the size its folder names (width and height are the
 # big-endian words at bytes 16 and 20).
