@@ -30,7 +30,8 @@ int wmain(int argc, wchar_t **argv) {
   HANDLE file = CreateFileW(L"launches", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
-  const bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, line, DWORD(n), &written, nullptr);
+  const bool ok =
+      file != INVALID_HANDLE_VALUE && WriteFile(file, line, DWORD(n), &written, nullptr);
   if (file != INVALID_HANDLE_VALUE)
     CloseHandle(file);
   return ok ? 0 : 1;
