@@ -1,5 +1,6 @@
 #include "platform/sys/error.h"
 #include "platform/sys/text.h"
+#include "posix/PosixSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,10 @@ TEST(Cp932Test, ConverterThatCannotOpenIsAnErrorOfItsOwn) {
   // With no descriptor left the system cannot load the conversion: that is
   // no text CP932 cannot hold, and it is said so. A fresh process, since one
   // that has converted before holds its converter already.
+  // The sanitized tree's own checks need descriptors too: with none left
+  // its type check takes the caught error for no object at all.
+  if (testsupport::kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' run-time cannot work without descriptors";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       ConvertWithoutDescriptors(), ::testing::ExitedWithCode(0),
