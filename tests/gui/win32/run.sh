@@ -25,5 +25,6 @@ done
   echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
   exit 1
 }
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+export DISPLAY
 "$wine" "$@"
