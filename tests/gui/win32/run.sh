@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one window test of the Windows build under Wine, on an X server of its
-# own (Xvfb) that ends with it: the windows need a display, and none of the
-# machine's.
+# own (Xvfb) and in a Wine prefix of its own, both ending with it: the
+# windows need a display, and a prefix whose desktop was made without one
+# never shows them.
 #   run.sh <wine> <test.exe> [test options ...]
 set -euo pipefail
 
@@ -9,7 +10,10 @@ wine=$1
 shift
 work=$(mktemp -d)
 xvfb=
+export WINEPREFIX=$work/prefix
 finish() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
@@ -27,4 +31,5 @@ done
 }
 DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 export DISPLAY
+"$wine" wineboot -i </dev/null >/dev/null 2>&1
 "$wine" "$@"
