@@ -1,10 +1,10 @@
 // Plandrel on Windows: a clock that starts programs at their minute.
 #include "platform/sys/instance.h"
+#include "platform/sys/win32/console.h"
 #include "platform/sys/win32/wide.h"
 #include "platform/ui/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/Startup.h"
-#include "shell/win32/Console.h"
 
 #include <string>
 #include <vector>

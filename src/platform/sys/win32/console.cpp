@@ -1,4 +1,4 @@
-#include "shell/win32/Console.h"
+#include "platform/sys/win32/console.h"
 
 #include <windows.h>
 
