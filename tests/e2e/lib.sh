@@ -13,6 +13,7 @@ set -euo pipefail
 E2E_PLANDREL=${1:?usage: $0 PLANDREL-BINARY CLOSE-WINDOW-HELPER}
 E2E_CLOSE_WINDOW=${2:?usage: $0 PLANDREL-BINARY CLOSE-WINDOW-HELPER}
 [[ -x $E2E_PLANDREL ]] || { echo "no program at $E2E_PLANDREL" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # The tests choose the display platform themselves.
 unset QT_QPA_PLATFORM
@@ -35,37 +36,6 @@ PID=
 WIN=
 RC=
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-note() { echo "-- $*"; }
-
-# poll_until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds;
-# false when the deadline passes first.
-poll_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
-
-# The libfaketime library, wherever this machine's multiarch layout keeps it.
-faketime_lib() {
-  local lib
-  lib=$(dpkg -L libfaketime 2>/dev/null | grep '/faketime/libfaketime\.so\.1$' | head -n1 || true)
-  if [[ -z $lib ]]; then
-    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-      [[ -e $lib ]] && break
-    done
-  fi
-  [[ -e $lib ]] || fail "libfaketime.so.1 not found (package faketime)"
-  echo "$lib"
-}
-
 # faked_clock "YYYY-MM-DD hh:mm:ss": environment assignments that start the
 # program's clock at that local time. Timers keep the real monotonic clock,
 # so the program ticks at its normal pace.
@@ -73,21 +43,6 @@ faked_clock() {
   local lib
   lib=$(faketime_lib)
   FAKE_ENV=("LD_PRELOAD=$lib" "FAKETIME=@$1" "FAKETIME_DONT_FAKE_MONOTONIC=1")
-}
-
-# start_x [WIDTHxHEIGHT [XVFB-OPTION...]]: an X server of this test's own, on
-# whatever display is free, with a screen of that size (1280x1024 unless
-# told); what it says goes to $E2E_WORK/xvfb.log.
-start_x() {
-  local dispfile=$E2E_WORK/xvfb.display
-  : >"$dispfile"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1:-1280x1024}x24" "${@:2}" 3>"$dispfile" \
-    >"$E2E_WORK/xvfb.log" 2>&1 &
-  E2E_XVFB_PID=$!
-  poll_until 20 test -s "$dispfile" || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
-  export DISPLAY=:$(tr -d '[:space:]' <"$dispfile")
-  unset WAYLAND_DISPLAY
-  note "Xvfb on $DISPLAY"
 }
 
 # start_plandrel [NAME=VALUE...]: starts a copy in the current directory with
@@ -100,23 +55,6 @@ start_plandrel() {
   PID=$!
   E2E_PIDS+=("$PID")
   note "started plandrel pid $PID in $(pwd)"
-}
-
-# True while PID runs; a process that has ended but is not yet reaped counts
-# as ended.
-alive() {
-  local state
-  state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || return 1
-  [[ -n $state && $state != Z && $state != X ]]
-}
-
-# wait_exit PID SECONDS: waits for a copy started by this test to end and puts
-# its exit code in RC.
-wait_exit() {
-  poll_until "$2" eval '! alive '"$1" || fail "pid $1 still runs after $2 s"
-  RC=0
-  wait "$1" || RC=$?
-  E2E_REAPED[$1]=1
 }
 
 # The visible clock windows of PID (window ids, one a line).
@@ -157,32 +95,6 @@ started_processes() {
 
 no_started_process_left() { [[ -z $(started_processes) ]]; }
 
-# The weekday words as the definition file holds them (CP932 bytes).
-week_word() {
-  case $1 in
-  every) printf '\x96\x88\x93\xfa' ;;
-  sun) printf '\x93\xfa\x97\x6a' ;;
-  mon) printf '\x8c\x8e\x97\x6a' ;;
-  tue) printf '\x89\xce\x97\x6a' ;;
-  wed) printf '\x90\x85\x97\x6a' ;;
-  thu) printf '\x96\xd8\x97\x6a' ;;
-  fri) printf '\x8b\xe0\x97\x6a' ;;
-  sat) printf '\x93\x79\x97\x6a' ;;
-  *) printf '%s' "$1" ;;
-  esac
-}
-
-# def_line FROM TO HH:MM WEEK NAME: one line of the definition file in its
-# fixed byte columns, CR LF at the end. NAME is taken as UTF-8 and written in
-# CP932, as the editor writes it.
-def_line() {
-  printf '%s  %s  %s  ' "$1" "$2" "$3"
-  week_word "$4"
-  printf '        '
-  printf '%s' "$5" | iconv -f UTF-8 -t CP932
-  printf '\r\n'
-}
-
 # make_marker PATH: an executable that records how it was started as one line
 # of $E2E_WORK/launches: its name, pid, argument count, directory, session,
 # whether descriptor 9 reached it, the token, its blocked and ignored signals.
@@ -215,7 +127,7 @@ launch_line() { grep -m1 -F "$1 pid=" "$E2E_WORK/launches" 2>/dev/null || true; 
 launched() { [[ -n $(launch_line "$1") ]]; }
 
 e2e_cleanup() {
-  local rc=$? pid log
+  local rc=$? pid
   set +e
   trap - EXIT
   for pid in "${E2E_PIDS[@]}"; do
@@ -232,20 +144,7 @@ e2e_cleanup() {
   for pid in "${E2E_HELPERS[@]}"; do
     wait "$pid" 2>/dev/null
   done
-  if [[ -n $E2E_XVFB_PID ]]; then
-    kill -TERM "$E2E_XVFB_PID" 2>/dev/null
-    wait "$E2E_XVFB_PID" 2>/dev/null
-  fi
-  if ((rc != 0)); then
-    echo "== work folder $E2E_WORK" >&2
-    [[ -e $E2E_WORK/launches ]] && sed 's/^/launches: /' "$E2E_WORK/launches" >&2
-    for log in "$E2E_WORK"/plandrel.*.log; do
-      [[ -s $log ]] && sed "s|^|$(basename "$log"): |" "$log" >&2
-    done
-  fi
-  cd /
-  rm -rf "$E2E_WORK"
-  exit "$rc"
+  e2e_finish "$rc"
 }
 trap e2e_cleanup EXIT
 trap 'exit 143' TERM INT HUP

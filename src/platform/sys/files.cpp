@@ -1,14 +1,99 @@
 #include "platform/sys/files.h"
 
+#include "platform/sys/file_errors.h"
+#include "platform/sys/log.h"
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
 
-// The parts of the file operations that read and write bytes in memory; the
-// system's own calls are in each system's folder.
+// The parts of the file operations that read and write bytes in memory, and
+// their errors; the system's own calls are in each system's folder.
 
 namespace platform {
 
+// ---- the errors ----
+
+Error detail::FileFaultError(FileFault fault, long long code) {
+  switch (fault) {
+  case FileFault::NotFound:
+    return Error("ﾌｧｲﾙが見つかりません");
+  case FileFault::BadName:
+    return Error("不正なﾌｧｲﾙ名です");
+  case FileFault::TooManyOpen:
+    return Error("ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます");
+  case FileFault::AccessDenied:
+    return Error("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+  case FileFault::Other:
+    break;
+  }
+  std::string text = "I/O ｴﾗｰ (";
+  text += std::to_string(code);
+  text += ")";
+  return Error(text);
+}
+
+namespace {
+
+Error AboutFile(const SystemPath &path, const std::string &what) {
+  std::string text = "ﾌｧｲﾙ ";
+  text += SystemPathToUtf8(path);
+  text += what;
+  return Error(text);
+}
+
+} // namespace
+
+Error detail::CannotOpen(const SystemPath &path) {
+  return AboutFile(path, " は開けません");
+}
+
+Error detail::TooLarge(const SystemPath &path) {
+  std::string what = " は大きすぎて開けません (";
+  what += std::to_string(kMaxListFileBytes >> 20);
+  what += " MB まで)";
+  return AboutFile(path, what);
+}
+
+Error detail::CannotCreate(const SystemPath &path) {
+  return AboutFile(path, " を作成できません");
+}
+
+Error detail::WriteError() {
+  return Error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+}
+
+// ---- the rules of trust ----
+
+void RequireTrusted(const SystemPath &path, DefinitionUse use) {
+  const std::optional<std::string> why = DefinitionFileDistrust(path);
+  if (!why)
+    return;
+  WriteStartLog(LocalNow(), SystemPathToUtf8(path) + ": 使いません: " + *why, true);
+  switch (use) {
+  case DefinitionUse::Load:
+    throw detail::FileFaultError(detail::FileFault::AccessDenied, 0);
+  case DefinitionUse::EditorRead:
+    throw detail::CannotOpen(path);
+  case DefinitionUse::EditorSave:
+    break;
+  }
+  throw detail::CannotCreate(path);
+}
+
 // ---- the loader's reader ----
+
+TextFileReader::TextFileReader(const SystemPath &path)
+    : path_(path), file_(std::make_unique<detail::ReadOnlyFile>(path)), buf_(64 * 1024) {
+  // A sparse file costs nothing on disk, yet reading it through would hold
+  // up the clock for as long as its size says.
+  if (file_->Size() > kMaxListFileBytes)
+    throw detail::TooLarge(path);
+}
+
+TextFileReader::~TextFileReader() = default;
 
 TextFileReader TextFileReader::OverBytes(std::string_view data) {
   return TextFileReader(InMemory{}, data);
@@ -16,6 +101,21 @@ TextFileReader TextFileReader::OverBytes(std::string_view data) {
 
 TextFileReader::TextFileReader(InMemory, std::string_view data)
     : data_(data.data()), len_(data.size()) {}
+
+bool TextFileReader::Fill() {
+  if (!file_)
+    return false; // bytes in memory are all there from the start
+  const size_t n = file_->Read(buf_.data(), buf_.size());
+  // A kernel file tells no size and may never end; one that grows while it
+  // is read is held to the same bound.
+  readSoFar_ += n;
+  if (readSoFar_ > kMaxListFileBytes)
+    throw detail::TooLarge(path_);
+  data_ = buf_.data();
+  pos_ = 0;
+  len_ = n;
+  return n > 0;
+}
 
 int TextFileReader::Peek() {
   if (pos_ == len_ && !Fill())
@@ -53,6 +153,38 @@ Bytes TextFileReader::ReadLine(size_t keep) {
 }
 
 // ---- the editor's list ----
+
+std::vector<Bytes> LoadLines(const SystemPath &path) {
+  // Whatever keeps the file from being read is "cannot open" to the editor.
+  std::optional<detail::ReadOnlyFile> file;
+  unsigned long long size = 0;
+  try {
+    file.emplace(path);
+    size = file->Size();
+  } catch (const Error &) {
+    throw detail::CannotOpen(path);
+  }
+  if (size > kMaxListFileBytes)
+    throw detail::TooLarge(path);
+  std::string data;
+  data.reserve(static_cast<size_t>(size));
+  std::vector<char> buf(64 * 1024);
+  for (;;) {
+    size_t n = 0;
+    try {
+      n = file->Read(buf.data(), buf.size());
+    } catch (const Error &) {
+      throw detail::CannotOpen(path);
+    }
+    if (n == 0)
+      break;
+    // A file that grows while it is read is held to the same bound.
+    if (data.size() + n > kMaxListFileBytes)
+      throw detail::TooLarge(path);
+    data.append(buf.data(), n);
+  }
+  return SplitLines(data);
+}
 
 std::vector<Bytes> SplitLines(std::string_view data) {
   std::vector<Bytes> lines;

@@ -4,12 +4,17 @@
 #include "platform/sys/text.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+namespace detail {
+class ReadOnlyFile;
+}
 
 // True for an existing file that is not a directory.
 bool FileExists(const SystemPath &path);
@@ -59,7 +64,7 @@ private:
   bool Fill();      // the next buffer of the file; false at the end
   int Peek();       // next byte or -1 at the end
   SystemPath path_; // named by the error of a file too large
-  int fd_ = -1;
+  std::unique_ptr<detail::ReadOnlyFile> file_;
   size_t readSoFar_ = 0;
   std::vector<char> buf_;
   const char *data_ = nullptr;

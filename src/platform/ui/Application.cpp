@@ -1,9 +1,11 @@
 // What every toolkit's application object shares: the forms it made, which
-// one is the main form, the end of a session, and freeing them all.
+// one is the main form, running and ending the program, the end of a
+// session, and freeing them all.
 #include "platform/ui/Application.h"
 
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/LateControls.h"
 
 namespace platform::ui {
 
@@ -24,6 +26,42 @@ bool Application::SessionEnding(bool mayAsk) {
       allow = false;
   }
   return allow;
+}
+
+int Application::Run() {
+  if (mainForm_.isNull())
+    return 0;
+  mainForm_->Show();
+  // The main form's show handler may have closed it already, or an end
+  // may have been asked for while its error box was open.
+  if (!ending_ && !mainForm_.isNull() && mainForm_->Visible()) {
+    running_ = true;
+    RunMessageLoop();
+    running_ = false;
+  }
+  DestroyForms();
+  return 0;
+}
+
+void Application::End() {
+  ending_ = true;
+  KeepWhatMustNotBeLost();
+  if (!mainForm_.isNull())
+    mainForm_->Close();
+  // Whatever the main form said, every loop returns, and so will any loop
+  // started later: the modal boxes, the editor's and the message loop's.
+  EndLoops();
+}
+
+void Application::DeferControlsUntilMainFormShown() {
+  internal::DeferControlsUntilShown(mainForm_);
+}
+
+void Application::FormClosed(Form *form) {
+  // Outside Run's loop there is nothing to end; ending the loops then would
+  // make every later modal loop return at once.
+  if (running_ && form == mainForm_.get())
+    EndMessageLoop();
 }
 
 void Application::KeepWhatMustNotBeLost() {

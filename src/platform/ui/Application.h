@@ -77,6 +77,14 @@ private:
   // first step of End.
   void KeepWhatMustNotBeLost();
   void DestroyForms();
+  // The toolkit's part. Runs the message loop until the main form has
+  // closed or EndLoops is called.
+  void RunMessageLoop();
+  // Makes every loop return, modal ones included, and every loop started
+  // later return at once.
+  void EndLoops();
+  // The main form has closed: the message loop of Run returns.
+  void EndMessageLoop();
 
   std::unique_ptr<Native> native_;
   std::string title_;

@@ -17,6 +17,7 @@ E2E_HOME=${3:?usage: $0 PLANDREL-EXE STAMP-EXE PREFIX-HOME}
 mkdir -p "$E2E_HOME/shots"
 E2E_SHOTS=$E2E_HOME/shots
 E2E_LOCALE=${LANG%%.*}
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 # Debian's 64-bit loader itself: the "wine" wrapper looks for a 32-bit Wine
 # first and says so on every run.
@@ -39,46 +40,8 @@ PID=
 WIN=
 RC=
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-note() { echo "-- $*"; }
-
-poll_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
 # The Windows spelling of a path of this machine (Wine's drive Z:).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
-
-faketime_lib() {
-  local lib
-  for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-    [[ -e $lib ]] && {
-      echo "$lib"
-      return
-    }
-  done
-  fail "libfaketime.so.1 not found (package faketime)"
-}
-
-start_x() {
-  local dispfile=$E2E_WORK/xvfb.display
-  : >"$dispfile"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1:-1280x1024}x24" 3>"$dispfile" \
-    >"$E2E_WORK/xvfb.log" 2>&1 &
-  E2E_XVFB_PID=$!
-  poll_until 20 test -s "$dispfile" || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
-  export DISPLAY=:$(tr -d '[:space:]' <"$dispfile")
-  note "Xvfb on $DISPLAY"
-}
 
 # The prefix is made once (about half a minute) and kept; Wine draws the
 # frames of the windows itself, so that the places read back are those of
@@ -122,15 +85,6 @@ start_plandrel() {
   note "started plandrel.exe pid $PID in $(pwd)"
 }
 
-alive() { kill -0 "$1" 2>/dev/null && [[ $(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) != Z ]]; }
-
-wait_exit() {
-  poll_until "$2" eval '! alive '"$1" || fail "pid $1 still runs after $2 s"
-  RC=0
-  wait "$1" || RC=$?
-  E2E_REAPED[$1]=1
-}
-
 # The visible windows titled exactly TITLE, one id a line.
 windows_named() { xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 
@@ -167,25 +121,6 @@ screenshot_window() {
   note "screenshot $E2E_SHOTS/$1-$E2E_LOCALE.png"
 }
 
-# The weekday words as the definition file holds them (CP932 bytes).
-week_word() {
-  case $1 in
-  every) printf '\x96\x88\x93\xfa' ;;
-  wed) printf '\x90\x85\x97\x6a' ;;
-  *) printf '%s' "$1" ;;
-  esac
-}
-
-# def_line FROM TO HH:MM WEEK NAME: one line of the definition file in its
-# fixed byte columns, CR LF at the end; NAME (UTF-8) is written in CP932.
-def_line() {
-  printf '%s  %s  %s  ' "$1" "$2" "$3"
-  week_word "$4"
-  printf '        '
-  printf '%s' "$5" | iconv -f UTF-8 -t CP932
-  printf '\r\n'
-}
-
 # fake_clock_at "YYYY-MM-DD hh:mm:ss": the libfaketime environment that sets
 # the program's clock to that local time now, by a whole-second offset, so
 # that the real moment of each faked one is known; the offset lands in OFFSET.
@@ -197,7 +132,7 @@ fake_clock_at() {
 }
 
 e2e_cleanup() {
-  local rc=$? pid log
+  local rc=$? pid
   set +e
   trap - EXIT
   for pid in "${E2E_PIDS[@]}"; do
@@ -208,19 +143,6 @@ e2e_cleanup() {
     [[ -n ${E2E_REAPED[$pid]:-} ]] || wait "$pid" 2>/dev/null
   done
   wineserver -w 2>/dev/null
-  if [[ -n $E2E_XVFB_PID ]]; then
-    kill -TERM "$E2E_XVFB_PID" 2>/dev/null
-    wait "$E2E_XVFB_PID" 2>/dev/null
-  fi
-  if ((rc != 0)); then
-    echo "== work folder $E2E_WORK" >&2
-    [[ -e $E2E_WORK/launches ]] && sed 's/^/launches: /' "$E2E_WORK/launches" >&2
-    for log in "$E2E_WORK"/plandrel.*.log; do
-      [[ -s $log ]] && sed "s|^|$(basename "$log"): |" "$log" >&2
-    done
-  fi
-  cd /
-  rm -rf "$E2E_WORK"
-  exit "$rc"
+  e2e_finish "$rc"
 }
 trap e2e_cleanup EXIT

@@ -1,4 +1,4 @@
-#include "platform/sys/error.h"
+#include "platform/sys/file_errors.h"
 #include "platform/sys/files.h"
 #include "platform/sys/posix/fileutil.h"
 #include "platform/sys/posix/rewrite.h"
@@ -156,10 +156,6 @@ void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
 
 void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lines,
                            const SaveWay &way) {
-  const auto cannotCreate = [&] {
-    return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " を作成できません");
-  };
-  const auto writeError = [] { return Error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ"); };
 
   const Bytes target = LinkTarget(path);
   const Bytes dir = DirName(target);
@@ -171,7 +167,7 @@ void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lin
     // though the folder would let us rename over it; and only a regular
     // file is ever replaced.
     if (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)
-      throw cannotCreate();
+      throw detail::CannotCreate(path);
     existed = true;
     mode = old.st_mode & 07777;
   }
@@ -179,7 +175,7 @@ void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lin
   RemoveLeftovers(dir, BaseName(target));
   TempFile temp;
   if (!OpenTemp(target, way.unnamedTemp, temp))
-    throw cannotCreate();
+    throw detail::CannotCreate(path);
   const auto discard = [&] {
     temp.fd.reset();
     if (!temp.name.empty())
@@ -189,7 +185,7 @@ void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lin
   const Bytes data = JoinLines(lines);
   if (!WriteAll(temp.fd.get(), data.data(), data.size())) {
     discard();
-    throw writeError();
+    throw detail::WriteError();
   }
   bool ownerKept = true;
   struct stat mine {};
@@ -203,7 +199,7 @@ void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lin
   }
   if (::fchmod(temp.fd.get(), mode) != 0 || ::fsync(temp.fd.get()) != 0) {
     discard();
-    throw writeError();
+    throw detail::WriteError();
   }
   if (!NameTemp(target, temp)) {
     // No way to name an unnamed file here (no /proc): a named one it is.
@@ -235,28 +231,28 @@ void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lin
     }
     if (!existed || (errno != EBUSY && errno != EXDEV)) {
       discard();
-      throw writeError();
+      throw detail::WriteError();
     }
   }
 
   Fd file(detail::OpenForRewrite(target));
   if (file.get() < 0) {
     discard(); // another save or reader is rewriting it right now
-    throw cannotCreate();
+    throw detail::CannotCreate(path);
   }
   // A rewrite cut short earlier is finished first, so that this one, should
   // it find no room, leaves the file as the earlier save meant it.
   if (Fd pending(detail::OpenJournal(target)); pending.get() >= 0) {
     if (detail::RewriteFrom(file.get(), pending.get(), {}) != Rewrite::Done) {
       discard();
-      throw writeError();
+      throw detail::WriteError();
     }
     detail::RemoveJournal(journal, pending.get());
   }
   // From here the copy stands for the file until the file holds all of it.
   if (::rename(temp.name.c_str(), journal.c_str()) != 0) {
     discard();
-    throw writeError();
+    throw detail::WriteError();
   }
   temp.name.clear();
   SyncFolder(dir);
@@ -268,11 +264,11 @@ void detail::SaveLinesWith(const SystemPath &path, const std::vector<Bytes> &lin
     // Not a byte of the file changed: the save is undone as a whole.
     detail::RemoveJournal(journal, temp.fd.get());
     SyncFolder(dir);
-    throw writeError();
+    throw detail::WriteError();
   case Rewrite::Failed:
     // The file may be part written: the journal stays, and whoever reads
     // the file next finishes the rewrite from it.
-    throw writeError();
+    throw detail::WriteError();
   }
   detail::RemoveJournal(journal, temp.fd.get());
   SyncFolder(dir);

@@ -1,4 +1,4 @@
-#include "platform/sys/error.h"
+#include "platform/sys/file_errors.h"
 #include "platform/sys/files.h"
 #include "platform/sys/win32/handle.h"
 #include "platform/sys/win32/wide.h"
@@ -107,10 +107,6 @@ bool RewriteInPlace(const std::wstring &target, const Bytes &data) {
 } // namespace
 
 void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
-  const auto cannotCreate = [&] {
-    return Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " を作成できません");
-  };
-  const auto writeError = [] { return Error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ"); };
 
   const std::wstring target = FinalName(Widen(path));
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
@@ -122,21 +118,21 @@ void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
     // replaced.
     if ((attributes &
          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0)
-      throw cannotCreate();
+      throw detail::CannotCreate(path);
     Handle old(::CreateFileW(target.c_str(), GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!old.ok() || ::GetFileType(old.get()) != FILE_TYPE_DISK ||
         !::GetFileInformationByHandle(old.get(), &info))
-      throw cannotCreate();
+      throw detail::CannotCreate(path);
     links = info.nNumberOfLinks;
   }
 
   std::wstring tempName;
   Handle temp(CreateTemp(target, tempName));
   if (!temp.ok())
-    throw cannotCreate();
+    throw detail::CannotCreate(path);
   const auto discard = [&] {
     temp.reset();
     ::DeleteFileW(tempName.c_str());
@@ -145,14 +141,14 @@ void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
   const Bytes data = JoinLines(lines);
   if (!win32::WriteAll(temp.get(), data.data(), data.size()) || !::FlushFileBuffers(temp.get())) {
     discard();
-    throw writeError();
+    throw detail::WriteError();
   }
   temp.reset();
 
   if (!existed) {
     if (!::MoveFileExW(tempName.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
       discard();
-      throw writeError();
+      throw detail::WriteError();
     }
     return;
   }
@@ -161,7 +157,7 @@ void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
     // before the old file's own bytes are touched; should the rewrite fail
     // part way, that name keeps the one whole copy.
     if (!RewriteInPlace(target, data))
-      throw writeError();
+      throw detail::WriteError();
     discard();
     return;
   }
@@ -178,7 +174,7 @@ void SaveLines(const SystemPath &path, const std::vector<Bytes> &lines) {
       return;
     if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
       discard();
-    throw writeError();
+    throw detail::WriteError();
   }
 }
 

@@ -1,7 +1,5 @@
 #include "platform/sys/win32/trust.h"
-#include "platform/sys/error.h"
 #include "platform/sys/files.h"
-#include "platform/sys/log.h"
 #include "platform/sys/win32/wide.h"
 
 #include <aclapi.h>
@@ -86,22 +84,6 @@ bool IsRelativeName(const SystemPath &name) {
 
 std::optional<std::string> DefinitionFileDistrust(const SystemPath &path) {
   return Distrust(path);
-}
-
-void RequireTrusted(const SystemPath &path, DefinitionUse use) {
-  const std::optional<std::string> why = Distrust(path);
-  if (!why)
-    return;
-  WriteStartLog(LocalNow(), SystemPathToUtf8(path) + ": 使いません: " + *why, true);
-  switch (use) {
-  case DefinitionUse::Load:
-    throw Error("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
-  case DefinitionUse::EditorRead:
-    throw Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " は開けません");
-  case DefinitionUse::EditorSave:
-    break;
-  }
-  throw Error("ﾌｧｲﾙ " + SystemPathToUtf8(path) + " を作成できません");
 }
 
 } // namespace platform

@@ -6,7 +6,6 @@
 #include "platform/ui/Loop.h"
 #include "platform/ui/qt/Display.h"
 #include "platform/ui/qt/EndSignals.h"
-#include "platform/ui/qt/LateControls.h"
 #include "platform/ui/qt/Native.h"
 
 #include <QFile>
@@ -118,40 +117,17 @@ void Application::ShowError(const std::string &message) {
   box.exec();
 }
 
-int Application::Run() {
-  if (mainForm_.isNull())
-    return 0;
-  mainForm_->Show();
-  // The main form's show handler may have closed it already, or an end
-  // may have been asked for while its error box was open.
-  if (!ending_ && !mainForm_.isNull() && mainForm_->Visible()) {
-    running_ = true;
-    QApplication::exec();
-    running_ = false;
-  }
-  DestroyForms();
-  return 0;
+void Application::RunMessageLoop() {
+  QApplication::exec();
 }
 
-void Application::End() {
-  ending_ = true;
-  KeepWhatMustNotBeLost();
-  if (!mainForm_.isNull())
-    mainForm_->Close();
-  // Whatever the main form said, every loop returns, and so will any loop
-  // started later: the modal boxes, the editor's and the message loop's.
+// Qt's exit ends the loop running now and every one started later.
+void Application::EndLoops() {
   QCoreApplication::exit(0);
 }
 
-void Application::DeferControlsUntilMainFormShown() {
-  internal::DeferControlsUntilShown(mainForm_);
-}
-
-void Application::FormClosed(Form *form) {
-  // Outside Run's loop there is nothing to end; telling Qt to exit then
-  // would make every later modal loop return at once.
-  if (running_ && form == mainForm_.get())
-    QCoreApplication::exit(0);
+void Application::EndMessageLoop() {
+  QCoreApplication::exit(0);
 }
 
 void PostToLoop(std::function<void()> work) {

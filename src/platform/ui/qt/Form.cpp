@@ -3,7 +3,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
-#include "platform/ui/qt/LateControls.h"
+#include "platform/ui/LateControls.h"
 #include "platform/ui/qt/Native.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "platform/ui/qt/LateControls.h"
+#include "platform/ui/LateControls.h"
 
 #include "platform/ui/FormRef.h"
 #include "platform/ui/qt/Native.h"

@@ -2,7 +2,7 @@
 #include "platform/ui/Timer.h"
 
 #include "platform/ui/Dispatch.h"
-#include "platform/ui/qt/LateControls.h"
+#include "platform/ui/LateControls.h"
 #include "platform/ui/qt/Native.h"
 
 #include <QPointer>

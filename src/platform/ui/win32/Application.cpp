@@ -5,7 +5,6 @@
 #include "platform/ui/Loop.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/win32/Box.h"
-#include "platform/ui/win32/LateControls.h"
 #include "platform/ui/win32/MessageLoop.h"
 #include "platform/ui/win32/Native.h"
 
@@ -78,42 +77,17 @@ void Application::ShowError(const std::string &message) {
   win32::ShowBox(owner, Wide(title_), Wide(message + "."), win32::BoxIcon::Stop, {{L"OK"}, 0, 0});
 }
 
-int Application::Run() {
-  if (mainForm_.isNull())
-    return 0;
-  mainForm_->Show();
-  // The main form's show handler may have closed it already, or an end
-  // may have been asked for while its error box was open.
-  if (!ending_ && !mainForm_.isNull() && mainForm_->Visible()) {
-    running_ = true;
-    win32::RunLoop([this] { return native_->mainClosed; });
-    running_ = false;
-  }
-  DestroyForms();
-  return 0;
+void Application::RunMessageLoop() {
+  win32::RunLoop([this] { return native_->mainClosed; });
 }
 
-void Application::End() {
-  ending_ = true;
-  KeepWhatMustNotBeLost();
-  if (!mainForm_.isNull())
-    mainForm_->Close();
-  // Whatever the main form said, every loop returns, and so will any loop
-  // started later: the modal boxes, the editor's and the message loop's.
+void Application::EndLoops() {
   win32::EndLoops();
 }
 
-void Application::DeferControlsUntilMainFormShown() {
-  internal::DeferControlsUntilShown(mainForm_);
-}
-
-void Application::FormClosed(Form *form) {
-  // Outside Run's loop there is nothing to end; ending the loops then would
-  // make every later modal show return at once.
-  if (running_ && form == mainForm_.get()) {
-    native_->mainClosed = true;
-    win32::EndLoops();
-  }
+void Application::EndMessageLoop() {
+  native_->mainClosed = true;
+  win32::EndLoops();
 }
 
 void PostToLoop(std::function<void()> work) {

@@ -5,10 +5,10 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/LateControls.h"
 #include "platform/ui/Loop.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/win32/Fonts.h"
-#include "platform/ui/win32/LateControls.h"
 #include "platform/ui/win32/MessageLoop.h"
 #include "platform/ui/win32/Modality.h"
 #include "platform/ui/win32/Native.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/win32/LateControls.h"
+#include "platform/ui/LateControls.h"
 
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRef.h"

@@ -3,7 +3,7 @@
 #include "platform/ui/Timer.h"
 
 #include "platform/ui/Dispatch.h"
-#include "platform/ui/win32/LateControls.h"
+#include "platform/ui/LateControls.h"
 #include "platform/ui/win32/Native.h"
 #include "platform/ui/win32/TimerQueue.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Controls made late: the forms made hidden while the program starts make
 // their controls once the main form is on screen, so that it does not wait
-// for windows nobody sees yet, nor for the fonts and the accessibility bus
-// that their controls wake. What the form base and the application object
-// use; not for the windows.
+// for windows nobody sees yet, nor for the fonts (and, with Qt, the
+// accessibility bus) that their controls wake. What each toolkit's form base,
+// timer and application object use; not for the windows.
 #include <functional>
 
 namespace platform::ui {
