@@ -89,6 +89,17 @@ bool Shows(HFONT font, const wchar_t *text) {
          std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; });
 }
 
+// How far a full-width character of `font` moves the pen, in pixels.
+int FullWidthAdvance(HFONT font) {
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ before = SelectObject(screen, font);
+  SIZE size{};
+  GetTextExtentPoint32W(screen, L"時", 1, &size);
+  SelectObject(screen, before);
+  ReleaseDC(nullptr, screen);
+  return int(size.cx);
+}
+
 } // namespace
 
 std::wstring InstalledFace(const std::wstring &designed) {
@@ -108,9 +119,22 @@ std::wstring InstalledFace(const std::wstring &designed) {
 }
 
 HFONT CreateDesignedFont(const std::wstring &designed, int charHeight, UINT dpi) {
+  const std::wstring face = InstalledFace(designed);
+  const bool fixedPitch = FixedPitchDesign(designed);
+  const int height = MulDiv(charHeight, int(dpi), 96);
   // A negative height is the characters' own height, without the leading.
-  return CreateFace(InstalledFace(designed), -MulDiv(charHeight, int(dpi), 96),
-                    FixedPitchDesign(designed));
+  HFONT font = CreateFace(face, -height, fixedPitch);
+  // The windows were laid out in the designed faces, whose full-width
+  // characters are exactly as wide as they are tall. A stand-in's may come
+  // out a pixel wider once hinted (IPA Mincho at 13 pixels: 14), and a line
+  // of twenty of them then runs out of its window: the stand-in is taken a
+  // pixel smaller until they fit, a quarter smaller at the most.
+  for (int smaller = height - 1;
+       font != nullptr && smaller >= height * 3 / 4 && FullWidthAdvance(font) > height; --smaller) {
+    DeleteObject(font);
+    font = CreateFace(face, -smaller, fixedPitch);
+  }
+  return font;
 }
 
 HFONT CreateMessageFont(UINT dpi) {
