@@ -2,6 +2,7 @@
 
 #include "platform/sys/file_errors.h"
 #include "platform/sys/log.h"
+#include "platform/sys/read_only_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +10,9 @@
 #include <optional>
 #include <string>
 
-// The parts of the file operations that read and write bytes in memory, and
-// their errors; the system's own calls are in each system's folder.
+// What the file operations are on every system: their errors, the rule of
+// trust, the readers (over each system's open file, read_only_file.h) and the
+// lines in memory; the system's own calls are in each system's folder.
 
 namespace platform {
 

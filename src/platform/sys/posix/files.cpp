@@ -4,6 +4,7 @@
 #include "platform/sys/posix/fileutil.h"
 #include "platform/sys/posix/rewrite.h"
 #include "platform/sys/posix/trust.h"
+#include "platform/sys/read_only_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,7 @@
 #include "platform/sys/files.h"
 
 #include "platform/sys/file_errors.h"
+#include "platform/sys/read_only_file.h"
 #include "platform/sys/win32/handle.h"
 #include "platform/sys/win32/wide.h"
 
