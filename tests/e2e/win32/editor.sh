@@ -2,7 +2,8 @@
 # A double-click on the clock opens the schedule editor; a line made there
 # with the keyboard and saved with 保存 is written as designed: code page 932,
 # CR LF, the fixed columns. The About box opens from the Help menu and closes
-# again; the program then ends with exit code 0.
+# again; 参照 chooses a program by a Japanese name in the system's file
+# dialog; the program then ends with exit code 0.
 source "$(dirname "$0")/lib.sh"
 
 start_x
@@ -49,6 +50,32 @@ screenshot_window about-box "$about"
 xdotool key Return
 poll_until 10 eval '[[ -z $(windows_named バージョン情報) ]]' || fail "the About box did not close"
 [[ $(windows_named 実行詳細設定) == "$editor" ]] || fail "closing the About box closed the editor"
+
+# 参照 opens the system's file dialog; the program chosen there, by a
+# Japanese name, replaces the selected line's and is saved in code page 932.
+cp "$E2E_STAMP" 選んだ.exe
+chosen=$(winpath "$E2E_WORK/選んだ.exe")
+read -r _ _ width height <<<"$(window_frame "$editor")"
+border=$(((width - 723) / 2))
+top=$((height - border - 474))
+# The saved line, clicked in the list, is the one the chosen name goes to.
+xdotool mousemove --window "$editor" $((border + 60)) $((top + 200)) click 1
+sleep 0.5
+xdotool mousemove --window "$editor" $((border + 677)) $((top + 140)) click 1
+dialogs() { xdotool search --all --onlyvisible --name '.' 2>/dev/null | grep -vxF -e "$editor" -e "$clock" || true; }
+poll_until 20 eval '[[ -n $(dialogs) ]]' || fail "参照 opened no dialog"
+sleep 1
+screenshot_window file-dialog "$(dialogs | head -n1)"
+# The dialog opens with the focus in its file name.
+xdotool type --delay 30 "$chosen"
+xdotool key Return
+poll_until 10 eval '[[ -z $(dialogs) ]]' || fail "the file dialog stayed open"
+rm SetKolvo.def
+xdotool mousemove --window "$editor" $((border + 597)) $((top + 20)) click 1
+poll_until 10 saved || fail "nothing saved after the file dialog"
+expected=$(def_line 26/12/16 26/12/16 10:05 every "$chosen" | od -An -tx1)
+actual=$(od -An -tx1 SetKolvo.def)
+[[ $actual == "$expected" ]] || fail "saved after the file dialog: $(cat -A SetKolvo.def)"
 
 xdotool key alt+F4
 poll_until 10 eval '[[ -z $(windows_named 実行詳細設定) ]]' || fail "the editor did not close"
