@@ -11,13 +11,7 @@ start_plandrel
 clock_pid=$PID
 wait_window 時計
 clock=$WIN
-read -r x y width height <<<"$(window_frame "$clock")"
-note "clock window at $x,$y, $width x $height"
-[[ $x -eq 0 && $y -eq 650 ]] || fail "the clock is at $x,$y, not at 0,650"
-# The frame Wine draws: a border on each side and the caption on top.
-border=$(((width - 190) / 2))
-((border >= 1 && border <= 8 && width == 190 + 2 * border)) || fail "clock window $width wide"
-((height > 62 + 2 * border && height <= 62 + 2 * border + 40)) || fail "clock window $height high"
+expect_clock_at 0 650 190 62
 # The first tick draws the time a tenth of a second after the window shows.
 sleep 1
 screenshot clock

@@ -16,12 +16,7 @@ start_wineserver
 start_plandrel
 wait_window 時計
 clock=$WIN
-read -r x y width height <<<"$(window_frame "$clock")"
-note "clock window at $x,$y, $width x $height"
-[[ $x -eq 0 && $y -eq 975 ]] || fail "the clock is at $x,$y, not at 0,975"
-border=$(((width - 285) / 2))
-((border >= 1 && border <= 12 && width == 285 + 2 * border)) || fail "clock window $width wide"
-((height > 93 + 2 * border && height <= 93 + 2 * border + 60)) || fail "clock window $height high"
+expect_clock_at 0 975 285 93
 sleep 1
 screenshot high-dpi-clock
 
@@ -29,7 +24,7 @@ xdotool mousemove --window "$clock" 140 80 click --repeat 2 --delay 80 1
 wait_window 実行詳細設定 20
 read -r x y width height <<<"$(window_frame "$WIN")"
 note "editor window at $x,$y, $width x $height"
-((width == 1085 + 2 * border || width == 1084 + 2 * border)) || fail "editor window $width wide"
-((height > 711 + 2 * border && height <= 711 + 2 * border + 90)) || fail "editor window $height high"
+((width == 1085 + 2 * BORDER || width == 1084 + 2 * BORDER)) || fail "editor window $width wide"
+((height > 711 + 2 * BORDER && height <= 711 + 2 * BORDER + 90)) || fail "editor window $height high"
 sleep 1
 screenshot high-dpi-editor

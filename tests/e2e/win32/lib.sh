@@ -107,6 +107,19 @@ window_frame() {
     /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
 }
 
+# expect_clock_at X Y CLIENT-WIDTH CLIENT-HEIGHT: the clock window WIN is at
+# X,Y with a client area of that size inside the frame Wine draws (a border
+# on each side and the caption on top); the border's width lands in BORDER.
+expect_clock_at() {
+  local x y width height
+  read -r x y width height <<<"$(window_frame "$WIN")"
+  note "clock window at $x,$y, $width x $height"
+  [[ $x -eq $1 && $y -eq $2 ]] || fail "the clock is at $x,$y, not at $1,$2"
+  BORDER=$(((width - $3) / 2))
+  ((BORDER >= 1 && BORDER <= 12 && width == $3 + 2 * BORDER)) || fail "clock window $width wide"
+  ((height > $4 + 2 * BORDER && height <= $4 + 2 * BORDER + 60)) || fail "clock window $height high"
+}
+
 # screenshot NAME: the whole screen, kept as shots/NAME-LOCALE.png.
 screenshot() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$E2E_SHOTS/$1-$E2E_LOCALE.png"
