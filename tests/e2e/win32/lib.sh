@@ -110,14 +110,18 @@ window_frame() {
 # expect_clock_at X Y CLIENT-WIDTH CLIENT-HEIGHT: the clock window WIN is at
 # X,Y with a client area of that size inside the frame Wine draws (a border
 # on each side and the caption on top); the border's width lands in BORDER.
+# At 96 DPI (a client area 190 wide) a border is at most 8 and the caption
+# at most 40 high; both grow with the client area at a higher DPI.
 expect_clock_at() {
   local x y width height
   read -r x y width height <<<"$(window_frame "$WIN")"
   note "clock window at $x,$y, $width x $height"
   [[ $x -eq $1 && $y -eq $2 ]] || fail "the clock is at $x,$y, not at $1,$2"
   BORDER=$(((width - $3) / 2))
-  ((BORDER >= 1 && BORDER <= 12 && width == $3 + 2 * BORDER)) || fail "clock window $width wide"
-  ((height > $4 + 2 * BORDER && height <= $4 + 2 * BORDER + 60)) || fail "clock window $height high"
+  ((BORDER >= 1 && BORDER <= 8 * $3 / 190 && width == $3 + 2 * BORDER)) ||
+    fail "clock window $width wide"
+  ((height > $4 + 2 * BORDER && height <= $4 + 2 * BORDER + 40 * $3 / 190)) ||
+    fail "clock window $height high"
 }
 
 # screenshot NAME: the whole screen, kept as shots/NAME-LOCALE.png.

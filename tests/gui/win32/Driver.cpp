@@ -234,14 +234,20 @@ void TypeKeys(Control &control, const std::string &text) {
   }
 }
 
+// The messages of one press of key, down, the character it types and up,
+// each handed to target by deliver (SendMessageW or PostMessageW).
+template <class Deliver> void KeyMessages(HWND target, KeyName key, Deliver deliver) {
+  const Key k = KeyOf(key);
+  deliver(target, WM_KEYDOWN, k.virtualKey, KeyData(k, false));
+  if (k.character != 0)
+    deliver(target, WM_CHAR, k.character, KeyData(k, false));
+  deliver(target, WM_KEYUP, k.virtualKey, KeyData(k, true));
+}
+
 void PressKey(Control &control, KeyName key) {
   HWND target = KeyTarget(control);
   SetFocus(target);
-  const Key k = KeyOf(key);
-  SendMessageW(target, WM_KEYDOWN, k.virtualKey, KeyData(k, false));
-  if (k.character != 0)
-    SendMessageW(target, WM_CHAR, k.character, KeyData(k, false));
-  SendMessageW(target, WM_KEYUP, k.virtualKey, KeyData(k, true));
+  KeyMessages(target, key, SendMessageW);
   Settle();
 }
 
@@ -249,13 +255,9 @@ void PressKeyOnWindow(Form &form, KeyName key) {
   HWND window = WindowOf(form);
   HWND focus = GetFocus();
   HWND target = focus != nullptr && GetAncestor(focus, GA_ROOT) == window ? focus : window;
-  const Key k = KeyOf(key);
   // Posted, so that our loop sees them as the keyboard's: the dialog keys
   // (Tab, Enter, Escape) are the loop's to handle.
-  PostMessageW(target, WM_KEYDOWN, k.virtualKey, KeyData(k, false));
-  if (k.character != 0)
-    PostMessageW(target, WM_CHAR, k.character, KeyData(k, false));
-  PostMessageW(target, WM_KEYUP, k.virtualKey, KeyData(k, true));
+  KeyMessages(target, key, PostMessageW);
   Settle();
 }
 

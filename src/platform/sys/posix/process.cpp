@@ -146,18 +146,14 @@ std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) 
   const int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
   std::vector<Outcome> outcomes(files.size());
   // A relative name is found in the current folder; where anyone may write
-  // that folder, anyone may have put the program there.
-  std::optional<std::string> folderDistrust;
-  bool folderLookedAt = false;
+  // that folder, anyone may have put the program there. The folder is
+  // looked at once, and only when a name needs it.
+  const auto relative = [](const SystemPath &file) { return !file.empty() && file.front() != '/'; };
+  const std::optional<std::string> folderDistrust =
+      std::any_of(files.begin(), files.end(), relative) ? CurrentFolderDistrust() : std::nullopt;
   std::vector<bool> refused(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (files[i].empty() || files[i].front() == '/')
-      continue;
-    if (!folderLookedAt) {
-      folderDistrust = CurrentFolderDistrust();
-      folderLookedAt = true;
-    }
-    if (folderDistrust) {
+  for (size_t i = 0; folderDistrust && i < files.size(); ++i) {
+    if (relative(files[i])) {
       outcomes[i] = {-1, EACCES, *folderDistrust};
       refused[i] = true;
     }

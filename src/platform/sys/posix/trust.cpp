@@ -1,6 +1,7 @@
 #include "platform/sys/posix/trust.h"
 
 #include "platform/sys/posix/users.h"
+#include "platform/sys/refusals.h"
 
 #include <algorithm>
 #include <climits>
@@ -55,7 +56,7 @@ std::optional<std::string> FileDistrust(const Ownership &file, const Ownership &
 std::optional<std::string> RelativeNameDistrust(const Ownership &folder) {
   if (!AnyoneMayWrite(folder))
     return std::nullopt;
-  return std::string("だれでも書き込めるフォルダでは、相対パスのプログラムを起動しません");
+  return std::string(detail::kRelativeNameInOpenFolder);
 }
 
 TrustingUser ThisUser() {

@@ -4,6 +4,8 @@
 #include "platform/sys/win32/trust.h"
 #include "platform/sys/win32/wide.h"
 
+#include <algorithm>
+
 namespace platform {
 
 std::string SystemName(const Bytes &name) {
@@ -67,20 +69,18 @@ StartResult StartDetached(const Bytes &name) {
 std::vector<StartResult> StartAllDetached(const std::vector<SystemPath> &files) {
   const STARTUPINFOW startup = StartupForChildren();
   // A relative name is found in the current folder; where anyone may write
-  // that folder, anyone may have put the program there.
-  std::optional<std::optional<std::string>> folderDistrust;
+  // that folder, anyone may have put the program there. The folder is
+  // looked at once, and only when a name needs it.
+  const bool anyRelative = std::any_of(files.begin(), files.end(), win32::IsRelativeName);
+  const std::optional<std::string> folderDistrust =
+      anyRelative ? win32::CurrentFolderDistrust() : std::nullopt;
   std::vector<StartResult> results;
   results.reserve(files.size());
   for (const SystemPath &file : files) {
-    if (win32::IsRelativeName(file)) {
-      if (!folderDistrust)
-        folderDistrust = win32::CurrentFolderDistrust();
-      if (*folderDistrust) {
-        results.push_back({-1, **folderDistrust});
-        continue;
-      }
-    }
-    results.push_back(StartOne(file, startup));
+    if (folderDistrust && win32::IsRelativeName(file))
+      results.push_back({-1, *folderDistrust});
+    else
+      results.push_back(StartOne(file, startup));
   }
   return results;
 }

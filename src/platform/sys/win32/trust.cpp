@@ -1,5 +1,6 @@
 #include "platform/sys/win32/trust.h"
 #include "platform/sys/files.h"
+#include "platform/sys/refusals.h"
 #include "platform/sys/win32/wide.h"
 
 #include <aclapi.h>
@@ -53,14 +54,6 @@ std::optional<bool> AnyoneMayWrite(const std::wstring &name) {
   return anyone;
 }
 
-std::optional<std::string> Distrust(const SystemPath &path) {
-  // A missing file passes: the loader makes it, as the user's own. One
-  // whose rights cannot be read is left to the open, which tells why.
-  if (AnyoneMayWrite(win32::Widen(path)).value_or(false))
-    return std::string("だれでも書き換えられるファイルです");
-  return std::nullopt;
-}
-
 } // namespace
 
 namespace win32 {
@@ -70,7 +63,7 @@ std::optional<std::string> CurrentFolderDistrust() {
   const DWORD n = ::GetCurrentDirectoryW(MAX_PATH, folder);
   if (n == 0 || n >= MAX_PATH || !AnyoneMayWrite(std::wstring(folder, n)).value_or(false))
     return std::nullopt;
-  return std::string("だれでも書き込めるフォルダでは、相対パスのプログラムを起動しません");
+  return std::string(detail::kRelativeNameInOpenFolder);
 }
 
 bool IsRelativeName(const SystemPath &name) {
@@ -83,7 +76,11 @@ bool IsRelativeName(const SystemPath &name) {
 } // namespace win32
 
 std::optional<std::string> DefinitionFileDistrust(const SystemPath &path) {
-  return Distrust(path);
+  // A missing file passes: the loader makes it, as the user's own. One
+  // whose rights cannot be read is left to the open, which tells why.
+  if (AnyoneMayWrite(win32::Widen(path)).value_or(false))
+    return std::string("だれでも書き換えられるファイルです");
+  return std::nullopt;
 }
 
 } // namespace platform
